@@ -1,0 +1,29 @@
+// The library directory, where the table programs keep their data files,
+// and the two file streams that open names relative to it.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+// Set once during static initialisation from MXLIBDIR.
+extern const char* const mxlibdir_env_raw;
+extern const std::string mxlibdir_env;
+extern const std::string file_name_prefix;
+
+// The full path of `name` in the library directory: the prefix, one "/"
+// unless it already ends in one, and `name` as it stands.
+std::string library_path(const std::string& name);
+
+// Opens `name` in the library directory for reading; reports a failure on
+// standard error and leaves the stream failed.
+class prefixed_ifstream : public std::ifstream {
+ public:
+  explicit prefixed_ifstream(std::string name);
+};
+
+// Opens `name` in the library directory for writing, emptying it first;
+// reports a failure like prefixed_ifstream.
+class prefixed_ofstream : public std::ofstream {
+ public:
+  explicit prefixed_ofstream(std::string name);
+};

@@ -1,0 +1,35 @@
+#include "library_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The prefix is fixed at start-up from MXLIBDIR; the whole-program tests
+// cover its forms. Here: the path joining and the streams.
+namespace {
+
+TEST(LibraryPath, JoinsWithExactlyOneSlashUnlessOneIsThere) {
+  std::string prefix = file_name_prefix;
+  std::string expected = prefix.back() == '/' ? prefix + "mxents.txt" : prefix + "/mxents.txt";
+  EXPECT_EQ(library_path("mxents.txt"), expected);
+  EXPECT_EQ(library_path("/abs"), prefix + (prefix.back() == '/' ? "" : "/") + "/abs");
+}
+
+TEST(PrefixedStreams, ReportAFailedOpenOnceAndStayFailed) {
+  if (std::getenv("MXLIBDIR") != nullptr) GTEST_SKIP() << "needs the default directory";
+  ::testing::internal::CaptureStderr();
+  prefixed_ifstream in("no/such/file.ent");
+  std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(in.good());
+  EXPECT_EQ(message,
+            "mxcrent: File /usr/local/share/xml/marlix/no/such/file.ent couldn't be opened\n");
+  ::testing::internal::CaptureStderr();
+  prefixed_ofstream out("no/such/dir/mxents.txt");
+  message = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(out.good());
+  EXPECT_EQ(message,
+            "mxcrent: File /usr/local/share/xml/marlix/no/such/dir/mxents.txt couldn't be "
+            "opened\n");
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "messages.h"
+
+#include <iostream>
+
+void report(std::string_view text) {
+  std::cerr << program_name << ": " << text << '\n' << std::flush;
+}

@@ -1,0 +1,3 @@
+#include "messages.h"
+
+const char* const program_name = "mxcrent";

@@ -1,0 +1,43 @@
+# Shared by the scripts here: Debian packages and the build.
+# shellcheck shell=bash
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# What building needs, and what the tests and the demo need on top.
+build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev"
+test_packages="$build_packages libxml2-utils"
+demo_packages="$build_packages"
+
+say() { printf '%s\n' "$*"; }
+
+# Installs the missing ones of the given packages when run as root;
+# otherwise names the one command that installs them and stops.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' ||
+      missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    say "Installing ${missing[*]} ..."
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    say "Some Debian packages are missing. Install them with:"
+    say ""
+    say "    sudo apt-get install -y --no-install-recommends ${missing[*]}"
+    say ""
+    say "then run $0 again."
+    exit 1
+  fi
+}
+
+# Configures (once) and builds the tree in $build_dir.
+build() {
+  cmake -S "$root" -B "$build_dir" "$@" >/dev/null
+  cmake --build "$build_dir" -j "$jobs" >/dev/null
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+ensure_packages $test_packages
+build -DBUILD_TESTING=ON
+cd "$build_dir"
+ctest --output-on-failure -j "$jobs"
