@@ -1,8 +1,15 @@
 // mx2xindy as a user runs it: an XML document on standard input, xindy raw
 // index forms on standard output, messages and the exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "program_runner.h"
 #include "temp_dir.h"
@@ -231,6 +238,8 @@ TEST(Mx2xindyLimits, LongestTagAndBlankRunPass) {
 }
 
 TEST(Mx2xindyLimits, TokenOf8192BytesIsFatal) {
+  // The 16383-byte tag fills the buffer exactly: nothing after its ">" may
+  // be looked at, or the message would be the buffer's.
   const std::string before = entry("a");
   for (const std::string& token :
        {tag_of_length(8192), tag_of_length(16383), std::string(8192, ' '),
@@ -240,6 +249,18 @@ TEST(Mx2xindyLimits, TokenOf8192BytesIsFatal) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n") << "written before stays";
   }
+}
+
+// The newline before a location tag counts alone, not with the tag.
+TEST(Mx2xindyLimits, NewlineBeforeLocationCountsWithoutTheTag) {
+  const std::string long_tag = "<indexlocation " + std::string(8150, 'x') + ">";
+  run_result r = run_mx2xindy("<indexentry>a\n" + std::string(40, ' ') + long_tag +
+                              "1</indexlocation></indexentry>");
+  EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.status, 0);
+  r = run_mx2xindy("<indexentry>a\n" + std::string(8191, ' ') + "<indexlocation>");
+  EXPECT_EQ(r.err, token_too_large);
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(Mx2xindyLimits, LookingPastTheBufferIsFatal) {
@@ -310,6 +331,34 @@ TEST(Mx2xindyInput, ReadErrorIsFatal) {
   run_result r = run_program("/bin/sh", "exec " MX2XINDY_PATH " < /\n");
   EXPECT_EQ(r.err, "input in flex scanner failed\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// At a terminal an end of input is not the end of the terminal: a quote
+// that asked for one more character must not make the program read on.
+TEST(Mx2xindyInput, EndOfTerminalInputAfterAQuoteIsFinal) {
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(MX2XINDY_PATH, MX2XINDY_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  // The first ^D hands over the pending line, the second is the end.
+  ASSERT_EQ(write(terminal, "x\"\x04\x04", 4), 4);
+  int status = -1;
+  for (int tries = 0; tries < 500 && waitpid(pid, &status, WNOHANG) == 0; ++tries) {
+    char drain[256];
+    (void)!read(terminal, drain, sizeof drain);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool ended = WIFEXITED(status);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(terminal);
+  EXPECT_TRUE(ended) << "still reading after the end of input";
 }
 
 }  // namespace
