@@ -1,7 +1,7 @@
 // mx2xindy as a user runs it: an XML document on standard input, xindy raw
 // index forms on standard output, messages and the exit status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,17 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string worked_example =
-    "<?xml version=\"1.0\"?>\n"
-    "<index>\n"
-    "<indexentry>alpha<indexlocation>3</indexlocation></indexentry>\n"
-    "<indexentry>gamma@$\\gamma$!function\n"
-    "  <indexlocation>17</indexlocation></indexentry>\n"
-    "<indexentry>beta|emph(<indexlocation>5</indexlocation></indexentry>\n"
-    "<indexentry>delta|see{alpha!x}<indexlocation>2</indexlocation></indexentry>\n"
-    "<indexentry>\"@-sign and \\\"o<indexlocation>4</indexlocation></indexentry>\n"
-    "</index>\n";
-
 const std::string worked_example_forms =
     "  (indexentry :tkey ((\"alpha\")) :locref \"3\")\n"
     " (indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") (\"function\")) :locref \"17\")\n"
@@ -37,9 +26,7 @@ const std::string worked_example_forms =
     " (indexentry :tkey ((\"@-sign and \\\\\\\"o\")) :locref \"4\")\n"
     "  \n";
 
-run_result run_mx2xindy(const std::string& input) {
-  return run_program(MX2XINDY_PATH, input);
-}
+run_result run_mx2xindy(const std::string& input) { return run_program(MX2XINDY_PATH, input); }
 
 // An entry with the given key text, at location 1.
 std::string entry(const std::string& key) {
@@ -47,7 +34,7 @@ std::string entry(const std::string& key) {
 }
 
 TEST(Mx2xindy, ConvertsTheWorkedExample) {
-  run_result r = run_mx2xindy(worked_example);
+  run_result r = run_mx2xindy(read_file(MX2XINDY_TEST_DATA "/worked_example.xml"));
   EXPECT_EQ(r.out, worked_example_forms);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -105,8 +92,7 @@ const scan_case blanks_and_newlines[] = {
     {"BlanksOutsideEntriesBecomeOneSpace", "x  \t y\tz", "  \n"},
     {"BlanksBeforeStartTagSkipped", " \t" + entry("a"),
      "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
-    {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>",
-     "<indexlocation>\n"},
+    {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>", "<indexlocation>\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Blanks, Mx2xindyRules, testing::ValuesIn(blanks_and_newlines),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -123,6 +109,7 @@ const scan_case quoting[] = {
     {"BackslashQuoteOutsideEntries", "x\\\"y", "\\\\\\\"\n"},
     {"QuoteOutsideEntriesWritesNextCharacter", "x\"\\y", "\\\\\n"},
     {"QuoteAtEndWritesNothing", "x\"", "\n"},
+    {"QuotedNulAtEndIsWritten", "x\"\0"s, "\0\n"s},
     {"BackslashAloneInKey", entry("\\alpha"),
      "(indexentry :tkey ((\"\\\\alpha\")) :locref \"1\")\n\n"},
 };
@@ -147,23 +134,21 @@ const scan_case keys_and_attributes[] = {
      "(indexentry :tkey ((\"b\")) :attr \"x\" :locref \"1\")\n\n"},
     {"ColonIsAKeyCharacter", entry("a:b"), "(indexentry :tkey ((\"a:b\")) :locref \"1\")\n\n"},
     {"LineNumbersSkipTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
-     "<x\n>\n (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n",
-     "line 2: multiple @'s\n", 1},
-    {"MessageLineAfterDroppedNewline", "<indexentry>a@b\n<indexlocation>1</indexlocation></indexentry>"
+     "<x\n>\n (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
+    {"MessageLineAfterDroppedNewline",
+     "<indexentry>a@b\n<indexlocation>1</indexlocation></indexentry>"
      "<indexentry>c@d@<indexlocation>1</indexlocation></indexentry>",
      "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
      "(indexentry :tkey ((\"c\" \"d\")) :locref \"1\")\n\n",
      "line 2: multiple @'s\n", 1},
 };
-INSTANTIATE_TEST_SUITE_P(KeysAndAttributes, Mx2xindyRules,
-                         testing::ValuesIn(keys_and_attributes),
+INSTANTIATE_TEST_SUITE_P(KeysAndAttributes, Mx2xindyRules, testing::ValuesIn(keys_and_attributes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const scan_case cross_references[] = {
     {"SeveralTargets", entry("d|see{a!b!c}"),
      "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\" \"b\" \"c\"))\n\n"},
-    {"LocationTextDropped",
-     "<indexentry>d|see{a}<indexlocation>12 b</indexlocation>x</indexentry>",
+    {"LocationTextDropped", "<indexentry>d|see{a}<indexlocation>12 b</indexlocation>x</indexentry>",
      "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\") )\n\n"},
     {"BraceNotRightBeforeLocation",
      "<indexentry>d|see{a}\n<indexlocation>2</indexlocation></indexentry>\n" + entry("e"),
@@ -196,7 +181,8 @@ const scan_case tags_and_declarations[] = {
      "(indexentry :tkey ((\"a&amp;b\")) :locref \"1\")\n\n"},
     {"EmptyInput", "", "\n"},
     {"TextOutsideEntriesDropped", "ab\0\xff"s, "\n"},
-    {"BytesAbove127Copied", entry("\xe9\xff"), "(indexentry :tkey ((\"\xe9\xff\")) :locref \"1\")\n\n"},
+    {"BytesAbove127Copied", entry("\xe9\xff"),
+     "(indexentry :tkey ((\"\xe9\xff\")) :locref \"1\")\n\n"},
 };
 INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
                          testing::ValuesIn(tags_and_declarations),
@@ -204,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
 
 // Forms left open: the output stays as the rules make it, and the user is told.
 const scan_case unclosed_entries[] = {
-    {"NoLocation", "<indexentry>key</indexentry>\n",
-     "(indexentry :tkey ((\"key</indexentry> \n", "line 2: unclosed index entry\n", 1},
+    {"NoLocation", "<indexentry>key</indexentry>\n", "(indexentry :tkey ((\"key</indexentry> \n",
+     "line 2: unclosed index entry\n", 1},
     {"StartTagInsideOpenForm", "<indexentry>a\n" + entry("b"),
      "(indexentry :tkey ((\"a (indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
      "line 2: unclosed index entry\n", 1},
@@ -214,8 +200,8 @@ const scan_case unclosed_entries[] = {
      "line 1: unclosed index entry\n", 1},
     {"InputEndsBeforeEntryEnd", "<indexentry>a<indexlocation>1</indexlocation>\n\n",
      "(indexentry :tkey ((\"a\")) :locref \"1\"  \n", "line 3: unclosed index entry\n", 1},
-    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc",
-     "(indexentry :tkey ((\"a<indexloc\n", "line 1: unclosed index entry\n", 1},
+    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc", "(indexentry :tkey ((\"a<indexloc\n",
+     "line 1: unclosed index entry\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(UnclosedEntries, Mx2xindyRules, testing::ValuesIn(unclosed_entries),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -303,10 +289,9 @@ TEST(Mx2xindyOutput, WriteErrorIsReportedOnce) {
     run_options options;
     const char* reason;
   } cases[] = {
-      {"full device, small output", writing_to("/dev/full", entry("a")),
+      {"full device, small output", writing_to("/dev/full", entry("a")), "No space left on device"},
+      {"full device, output larger than any buffer", writing_to("/dev/full", many_entries(20000)),
        "No space left on device"},
-      {"full device, output larger than any buffer",
-       writing_to("/dev/full", many_entries(20000)), "No space left on device"},
       {"closed standard output", closed_stdout, "Bad file descriptor"},
   };
   for (auto& c : cases) {

@@ -11,15 +11,13 @@
 
 namespace {
 
-bool xindy_installed() {
-  return run_program("/bin/sh", "command -v xindy >/dev/null").status == 0;
-}
+bool xindy_installed() { return run_program("/bin/sh", "command -v xindy >/dev/null").status == 0; }
 
 struct index_run {
   int status = -1;
   std::vector<std::string> complaints;      // ERROR and WARNING lines it printed
   std::vector<std::string> log_complaints;  // and those in its log
-  std::string index;                    // the .ind file it wrote
+  std::string index;                        // the .ind file it wrote
 };
 
 std::vector<std::string> complaint_lines(const std::string& text) {
@@ -49,20 +47,9 @@ index_run build_index(const std::string& document) {
   return result;
 }
 
-const char worked_example[] =
-    "<?xml version=\"1.0\"?>\n"
-    "<index>\n"
-    "<indexentry>alpha<indexlocation>3</indexlocation></indexentry>\n"
-    "<indexentry>gamma@$\\gamma$!function\n"
-    "  <indexlocation>17</indexlocation></indexentry>\n"
-    "<indexentry>beta|emph(<indexlocation>5</indexlocation></indexentry>\n"
-    "<indexentry>delta|see{alpha!x}<indexlocation>2</indexlocation></indexentry>\n"
-    "<indexentry>\"@-sign and \\\"o<indexlocation>4</indexlocation></indexentry>\n"
-    "</index>\n";
-
 TEST(Mx2xindyWithXindy, ReadsTheWorkedExample) {
   if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
-  index_run run = build_index(worked_example);
+  index_run run = build_index(read_file(MX2XINDY_TEST_DATA "/worked_example.xml"));
   EXPECT_EQ(run.status, 0);
   // Only the semantic complaints the example asks for: a range never closed
   // and a cross-reference to an entry that does not exist.
@@ -89,7 +76,9 @@ struct generated_index {
   std::string expected;
 };
 
-std::string term(int i) { return {'t', static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)}; }
+std::string term(int i) {
+  return {'t', static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+}
 
 std::string xml_entry(const std::string& key, int page) {
   return "<indexentry>" + key + "<indexlocation>" + std::to_string(page) +
