@@ -1,0 +1,131 @@
+// The two scanners on hostile bytes: every byte value in every state, NUL
+// in front of each, and lines far longer than any buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+size_t count(std::string_view text, char c) {
+  size_t n = 0;
+  for (char t : text) n += t == c;
+  return n;
+}
+
+struct state_case {
+  const char* state;
+  std::string prefix;  // brings the scanner from INITIAL into the state
+  std::string leaving;  // bytes that end the state on their own
+};
+
+// Every byte value but those that leave the state, each with a NUL in
+// front and behind, read in one run; then each leaving byte in a run of
+// its own. The bytes in front of a NUL reach table entries that other
+// bytes do not.
+std::vector<std::string> every_byte_inputs(const state_case& c) {
+  std::string all = c.prefix;
+  for (int b = 0; b < 256; ++b) {
+    char byte = static_cast<char>(b);
+    if (c.leaving.find(byte) != std::string::npos) continue;
+    all += "\0"s + byte + '\0' + byte;
+  }
+  std::vector<std::string> inputs = {all};
+  for (char byte : c.leaving) inputs.push_back(c.prefix + "\0"s + byte + '\0');
+  return inputs;
+}
+
+// Bytes that begin a rule of refscrub, or that its rules write.
+constexpr std::string_view refscrub_special =
+    "\\&{}~-\"$%<>&#x0123456789abcdef;OEoe&amp;<span width=\"0.2em\"/><sup></sup><u></u>"
+    "<m></m><url></url><em></em>&lt;&gt;\n";
+
+class RefscrubEveryByte : public testing::TestWithParam<state_case> {};
+
+// Every other byte is copied, as often as it came.
+TEST_P(RefscrubEveryByte, CopiesWhatNoRuleTakes) {
+  const std::string prefix_out = run_program(REFSCRUB_PATH, GetParam().prefix).out;
+  for (const std::string& input : every_byte_inputs(GetParam())) {
+    run_result r = run_program(REFSCRUB_PATH, input);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string_view in = std::string_view(input).substr(GetParam().prefix.size());
+    for (int b = 0; b < 256; ++b) {
+      char byte = static_cast<char>(b);
+      if (refscrub_special.find(byte) != std::string_view::npos) continue;
+      EXPECT_EQ(count(r.out, byte), count(in, byte) + count(prefix_out, byte)) << "byte " << b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RefscrubEveryByte,
+                         testing::Values(state_case{"INITIAL", "", "$"},
+                                         state_case{"MATH", " $", "$"},
+                                         state_case{"URL", "\\url{", "}"},
+                                         state_case{"EMPH", "\\emph{", "}"},
+                                         state_case{"SUP", "x$^{\\mbox{\\scriptsize ", ""}),
+                         [](const auto& info) { return info.param.state; });
+
+class Mx2xindyEveryByte : public testing::TestWithParam<state_case> {};
+
+// Inside an entry a stray "@" or "|" draws its report, and the form that
+// the input leaves open draws one more.
+TEST_P(Mx2xindyEveryByte, EndsWithReportsOnly) {
+  bool in_entry = !GetParam().prefix.empty();
+  for (const std::string& input : every_byte_inputs(GetParam())) {
+    run_result r = run_program(MX2XINDY_PATH, input);
+    ASSERT_EQ(r.status, in_entry ? 1 : 0) << r.err;
+    if (in_entry) {
+      EXPECT_TRUE(r.err.ends_with(": unclosed index entry\n")) << r.err;
+    }
+    for (size_t start = 0; start < r.err.size(); start = r.err.find('\n', start) + 1)
+      EXPECT_EQ(r.err.compare(start, 5, "line "), 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Mx2xindyEveryByte,
+    testing::Values(state_case{"INITIAL", "", ""},
+                    state_case{"KEY", "<indexentry>", "@|"},
+                    state_case{"PRINTKEY", "<indexentry>a@", "!|"},
+                    state_case{"ATTR", "<indexentry>a|", "{"},
+                    state_case{"XREF", "<indexentry>a|see{", ""},
+                    state_case{"LOCREF", "<indexentry>a<indexlocation>", ""},
+                    state_case{"ENTRYEND", "<indexentry>a<indexlocation>1</indexlocation>", ""}),
+    [](const auto& info) { return info.param.state; });
+
+// A line much longer than the read buffer, without a newline, passes
+// through whole: no match grows with it.
+TEST(HostileLines, LongLineWithoutNewline) {
+  const std::string unit = "Gauss, C. F. and M\\\"uller, pp.~1--10; ";
+  std::string unit_out = run_program(REFSCRUB_PATH, unit).out;
+  unit_out.pop_back();
+  std::string line, line_out;
+  for (int i = 0; i < 100000; ++i) line += unit, line_out += unit_out;
+  run_result r = run_program(REFSCRUB_PATH, line);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out == line_out + "\n");
+
+  std::string key(4u << 20, 'k');
+  r = run_program(MX2XINDY_PATH, "<indexentry>" + key + "<indexlocation>1</indexlocation></indexentry>");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "(indexentry :tkey ((\"" + key + "\")) :locref \"1\")\n\n");
+}
+
+// Entry start tags that never close: one report each, and nothing else.
+TEST(HostileLines, HundredThousandNestedEntries) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "<indexentry>";
+  run_result r = run_program(MX2XINDY_PATH, input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.err, '\n'), 100000u);
+}
+
+}  // namespace
