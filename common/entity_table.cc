@@ -15,7 +15,10 @@ int gap_lines(long long distance) {
 }
 
 void write_entry(std::ostream& out, int code, const entity& e) {
-  out << "0x" << std::hex << code << std::dec << '\t' << e.name;
+  // A negative number from an entity file is written with its sign: as
+  // two's complement it would read back as code point 0.
+  long long magnitude = code < 0 ? -static_cast<long long>(code) : code;
+  out << (code < 0 ? "0x-" : "0x") << std::hex << magnitude << std::dec << '\t' << e.name;
   // Longer names still need one blank before the quote to read back.
   size_t blanks = e.name.size() < name_column_width ? name_column_width - e.name.size() : 1;
   out << std::string(blanks, ' ') << '"' << e.latex_macro << "\"\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -89,6 +90,22 @@ TEST(ReadEntities, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(back[code].name, e.name) << code;
     EXPECT_EQ(back[code].latex_macro, e.latex_macro) << code;
   }
+}
+
+// Entity files can declare negative numbers; none may come back as 0,
+// the code point of bytes that begin no character.
+TEST(ReadEntities, NegativeCodesReadBackWithTheirSign) {
+  code_point_map table = {
+      {std::numeric_limits<int>::min(), record("min", "\\min")},
+      {-8, record("minus8", "\\m")},
+      {5, record("five", "\\f")},
+  };
+  std::string text = written(table);
+  EXPECT_EQ(text.substr(0, text.find('\t')), "0x-80000000");
+  code_point_map back = read_back(text);
+  EXPECT_FALSE(back.contains(0));
+  ASSERT_EQ(back.size(), table.size() + 1);
+  for (const auto& [code, e] : table) EXPECT_EQ(back[code].latex_macro, e.latex_macro) << code;
 }
 
 TEST(ReadEntities, SkipsCommentsEmptyLinesAndTrailingText) {
