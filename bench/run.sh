@@ -144,26 +144,26 @@ say "Measuring refscrub against the flex copy scanner and GNU sed..."
 bib=$work/bib.tex
 [[ -n $refscrub ]] && add refscrub "$bib" "$refscrub"
 scanners=()
-while IFS=$'\t' read -r scanner description flags outcome; do
+while IFS='|' read -r scanner description flags outcome; do
   if [[ $outcome == built ]]; then
     scanners+=("$scanner")
     add "$scanner" "$bib" "$tools/$scanner"
   else
-    rows+=("| refscrub | $description, flex${flags:+ $flags} | | | | $outcome |")
+    rows+=("| refscrub | $description${flags:+, flex $flags} | | | | $outcome |")
   fi
-done <"$tools/scanners.tsv"
+done <"$tools/scanners.txt"
 add sed "$bib" sed -f "$root/bench/bib.sed"
 add cat-bib "$bib" cat
 measure "$runs" 1
 if [[ -n $refscrub ]]; then row refscrub refscrub "$bib" "refscrub"; else skip refscrub refscrub; fi
-while IFS=$'\t' read -r scanner description flags outcome; do
-  [[ $outcome == built ]] && row refscrub "$scanner" "$bib" "$description, flex${flags:+ $flags}"
-done <"$tools/scanners.tsv"
+while IFS='|' read -r scanner description flags outcome; do
+  [[ $outcome == built ]] && row refscrub "$scanner" "$bib" "$description${flags:+, flex $flags}"
+done <"$tools/scanners.txt"
 row refscrub sed "$bib" "GNU sed, 12 substitutions"
 row refscrub cat-bib "$bib" "cat"
-if [[ -n $refscrub && -n ${wall[copy-refscrub-flags]:-} ]]; then
+if [[ -n $refscrub && -n ${wall[copy-refscrub]:-} ]]; then
   target "refscrub on (c) / flex copy scanner with its options" \
-    "$(ratio "${wall[copy-refscrub-flags]}" "${wall[refscrub]}")" 0.8 at-least
+    "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
   target "refscrub on (c) / GNU sed on (c)" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
 else
   skip_target "refscrub on (c) / flex copy scanner with its options" refscrub
