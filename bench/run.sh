@@ -46,12 +46,10 @@ mx2xindy=$(program mx2xindy)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The library directory: the one laid out in the build tree, else the
-# bundled sample, with its table built by mxcrent in a copy.
-library_source=$(find "$build" -path "$tools" -prune -o -name mxlatex.ent -print 2>/dev/null |
-  head -n 1)
-if [[ -n $library_source ]]; then
-  library_source=$(dirname "$library_source")
+# The library directory: the one that the build lays out in lib/, else the
+# bundled sample; either is copied, and mxcrent builds a missing table.
+if [[ -f $build/lib/mxlatex.ent ]]; then
+  library_source=$build/lib
   library_note="the library directory of the build tree"
 else
   library_source=$root/data/sample-lib
