@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the four filters against their peers on generated corpora and
-# prints one markdown table with the targets, met or missed.
+# prints one markdown table with each target, met or missed.
 #
 # Usage: bench/run.sh [SIZE]
 #   SIZE  size of the prose and bibliography corpora (default 64M; K, M, G)
@@ -87,29 +87,44 @@ measure() {
 }
 
 rows=()
-targets=()
 mb_per_s() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.1f", b / t / 1e6 }'; }
 per_s() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.0f", n / t }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+ms() { awk -v t="$1" 'BEGIN { printf "%.2f ms", t * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# row JOB NAME INPUT-FILE LABEL [NOTE]: throughput in MB/s.
-row() {
-  local note=${5:-}
-  [[ ${status[$2]} != 0 ]] && note="${note:+$note; }exit status ${status[$2]}"
-  rows+=("| $1 | $4 | $(basename "$3") | $(mb_per_s "$(bytes "$3")" "${wall[$2]}") MB/s | $(mib "${rss[$2]}") | $note |")
-}
-skip() { rows+=("| $1 | $2 | | | | not built yet: skipped |"); }
-# target TEXT MEASURED REQUIRED at-least|at-most
-target() {
-  local verdict
-  verdict=$(awk -v m="$2" -v r="$3" -v how="$4" 'BEGIN {
+# verdict MEASURED REQUIRED at-least|at-most
+verdict() {
+  awk -v m="$1" -v r="$2" -v how="$3" 'BEGIN {
     ok = how == "at-least" ? m >= r : m <= r
     if (ok) print "met"
     else if (m == 0 || r == 0) print "missed"
-    else printf "missed: %.2f times short\n", how == "at-least" ? r / m : m / r }')
-  targets+=("| $1 | $2 | $([[ $4 == at-least ]] && echo "at least" || echo "at most") $3 | $verdict |")
+    else if (how == "at-least") printf "missed: %.2f times short\n", r / m
+    else printf "missed: %.2f times over\n", m / r }'
 }
-skip_target() { targets+=("| $1 | | | not measured: $2 not built yet |"); }
+# Target and verdict cells of one row, collected by `target` and written
+# (and emptied) by `emit`; several targets of a row are joined by "; ".
+target_text='' verdict_text=''
+target() {  # TEXT-WITH-%s MEASURED REQUIRED at-least|at-most
+  local required="at least $3"
+  [[ $4 == at-most ]] && required="at most $3"
+  target_text+="${target_text:+; }${1//%s/$2} ($required)"
+  verdict_text+="${verdict_text:+; }$(verdict "$2" "$3" "$4")"
+}
+emit() {  # JOB COMMAND INPUT THROUGHPUT RSS NOTE
+  rows+=("| $1 | $2 | $3 | $4 | $5 | $target_text | $verdict_text | $6 |")
+  target_text='' verdict_text=''
+}
+note_of() {  # NAME [NOTE]
+  local note=${2:-}
+  [[ ${status[$1]} != 0 ]] && note="${note:+$note; }exit status ${status[$1]}"
+  echo "$note"
+}
+# row JOB NAME INPUT-FILE LABEL [NOTE]: throughput in MB/s.
+row() {
+  emit "$1" "$4" "$(basename "$3")" "$(mb_per_s "$(bytes "$3")" "${wall[$2]}") MB/s" \
+    "$(mib "${rss[$2]}")" "$(note_of "$2" "${5:-}")"
+}
+skip() { emit "$1" "$2" "" "" "" "not built yet: skipped"; }
 
 say "Measuring mxrplent against iconv and recode..."
 prose=$work/prose.tex latin1=$work/latin1.tex
@@ -121,6 +136,9 @@ add cat-latin1 "$latin1" cat
 measure "$runs" 1
 if [[ -n $mxrplent ]]; then
   not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
+  mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
+  target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
+  target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
   row mxrplent mxrplent "$prose" "mxrplent" "$not_found characters reported not found"
 else
   skip mxrplent mxrplent
@@ -129,44 +147,35 @@ row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole inp
 row mxrplent recode "$prose" "recode -f u8..ltex"
 row mxrplent cat-prose "$prose" "cat"
 row mxrplent cat-latin1 "$latin1" "cat"
-if [[ -n $mxrplent ]]; then
-  mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
-  target "mxrplent on (a) / iconv on (b)" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
-  target "mxrplent on (a) / recode on (a)" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
-else
-  skip_target "mxrplent on (a) / iconv on (b)" mxrplent
-  skip_target "mxrplent on (a) / recode on (a)" mxrplent
-fi
 
 say "Measuring refscrub against the flex copy scanner and GNU sed..."
 bib=$work/bib.tex
 [[ -n $refscrub ]] && add refscrub "$bib" "$refscrub"
-scanners=()
 while IFS='|' read -r scanner description flags outcome; do
-  if [[ $outcome == built ]]; then
-    scanners+=("$scanner")
-    add "$scanner" "$bib" "$tools/$scanner"
-  else
-    rows+=("| refscrub | $description${flags:+, flex $flags} | | | | $outcome |")
-  fi
+  [[ $outcome == built ]] && add "$scanner" "$bib" "$tools/$scanner"
 done <"$tools/scanners.txt"
 add sed "$bib" sed -f "$root/bench/bib.sed"
 add cat-bib "$bib" cat
 measure "$runs" 1
-if [[ -n $refscrub ]]; then row refscrub refscrub "$bib" "refscrub"; else skip refscrub refscrub; fi
+if [[ -n $refscrub ]]; then
+  if [[ -n ${wall[copy-refscrub]:-} ]]; then
+    target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
+  fi
+  target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
+  row refscrub refscrub "$bib" "refscrub"
+else
+  skip refscrub refscrub
+fi
 while IFS='|' read -r scanner description flags outcome; do
-  [[ $outcome == built ]] && row refscrub "$scanner" "$bib" "$description${flags:+, flex $flags}"
+  label="$description${flags:+, flex $flags}"
+  if [[ $outcome == built ]]; then
+    row refscrub "$scanner" "$bib" "$label"
+  else
+    emit refscrub "$label" "" "" "" "$outcome"
+  fi
 done <"$tools/scanners.txt"
 row refscrub sed "$bib" "GNU sed, 12 substitutions"
 row refscrub cat-bib "$bib" "cat"
-if [[ -n $refscrub && -n ${wall[copy-refscrub]:-} ]]; then
-  target "refscrub on (c) / flex copy scanner with its options" \
-    "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
-  target "refscrub on (c) / GNU sed on (c)" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
-else
-  skip_target "refscrub on (c) / flex copy scanner with its options" refscrub
-  skip_target "refscrub on (c) / GNU sed on (c)" refscrub
-fi
 
 say "Measuring mx2xindy against tex2xindy..."
 xml=$work/index.xml idx=$work/index.idx
@@ -175,47 +184,47 @@ add tex2xindy "$idx" tex2xindy
 add cat-xml "$xml" cat
 add cat-idx "$idx" cat
 measure "$runs" 1
-entry_row() {
-  local note=${4:-}
-  [[ ${status[$2]} != 0 ]] && note="${note:+$note; }exit status ${status[$2]}"
-  rows+=("| mx2xindy | $3 | $(basename "$1") | $(per_s "$index_entries" "${wall[$2]}") entries/s ($(mb_per_s "$(bytes "$1")" "${wall[$2]}") MB/s) | $(mib "${rss[$2]}") | $note |")
+entry_row() {  # INPUT-FILE NAME LABEL
+  emit mx2xindy "$3" "$(basename "$1")" \
+    "$(per_s "$index_entries" "${wall[$2]}") entries/s ($(mb_per_s "$(bytes "$1")" "${wall[$2]}") MB/s)" \
+    "$(mib "${rss[$2]}")" "$(note_of "$2")"
 }
-if [[ -n $mx2xindy ]]; then entry_row "$xml" mx2xindy mx2xindy; else skip mx2xindy mx2xindy; fi
+if [[ -n $mx2xindy ]]; then
+  target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
+  entry_row "$xml" mx2xindy mx2xindy
+else
+  skip mx2xindy mx2xindy
+fi
 entry_row "$idx" tex2xindy tex2xindy
 entry_row "$xml" cat-xml cat
 entry_row "$idx" cat-idx cat
-if [[ -n $mx2xindy ]]; then
-  target "mx2xindy entries/s / tex2xindy entries/s" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
-else
-  skip_target "mx2xindy entries/s / tex2xindy entries/s" mx2xindy
-fi
 
 say "Measuring start-up on empty input..."
 empty=$work/empty
 [[ -n $mxrplent ]] && add start-mxrplent "$empty" "$mxrplent"
 add start-iconv "$empty" iconv -f UTF-8 -t ISO-8859-1
 measure $((runs * 6)) 3
-ms() { awk -v t="$1" 'BEGIN { printf "%.2f ms", t * 1000 }'; }
 if [[ -n $mxrplent ]]; then
-  rows+=("| start-up | mxrplent, table of $table_lines lines | empty | $(ms "${wall[start-mxrplent]}") | $(mib "${rss[start-mxrplent]}") | |")
-fi
-rows+=("| start-up | iconv -f UTF-8 -t ISO-8859-1 | empty | $(ms "${wall[start-iconv]}") | $(mib "${rss[start-iconv]}") | |")
-if [[ -n $mxrplent ]]; then
-  target "start-up: mxrplent / iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
+  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
+  emit start-up "mxrplent, table of $table_lines lines" empty "$(ms "${wall[start-mxrplent]}")" \
+    "$(mib "${rss[start-mxrplent]}")" "$(note_of start-mxrplent)"
 else
-  skip_target "start-up: mxrplent / iconv" mxrplent
+  skip start-up mxrplent
 fi
+emit start-up "iconv -f UTF-8 -t ISO-8859-1" empty "$(ms "${wall[start-iconv]}")" \
+  "$(mib "${rss[start-iconv]}")" "$(note_of start-iconv)"
 
 say "Measuring mxcrent on the library directory..."
 if [[ -n $mxcrent ]]; then
   mkdir -p "$work/lib-mxcrent"
   cp -R "$library_source/." "$work/lib-mxcrent/"
-  declarations=$(find "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
+  declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
   add mxcrent "$empty" "$mxcrent"
   export MXLIBDIR=$work/lib-mxcrent
   measure "$runs" 1
   export MXLIBDIR=$lib
-  rows+=("| mxcrent | mxcrent, $declarations declarations | library | $(ms "${wall[mxcrent]}") | $(mib "${rss[mxcrent]}") | $table_lines table lines |")
+  emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
+    "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
 else
   skip mxcrent mxcrent
 fi
@@ -225,10 +234,11 @@ memory_check() {  # NAME CORPUS PROGRAM
   local small large
   small=$("$gen" "$2" 10M | "$measure_tool" 1 0 "$1" - "$3" | cut -f4)
   large=$("$gen" "$2" "$big" | "$measure_tool" 1 0 "$1" - "$3" | cut -f4)
-  rows+=("| memory | $1 | $2, 10M / $big | | $(mib "$small") / $(mib "$large") | streamed from the generator |")
-  target "$1: peak RSS at $big (MiB)" "$(awk -v k="$large" 'BEGIN { printf "%.1f", k / 1024 }')" 8 at-most
-  target "$1: peak RSS growth from 10M to $big (MiB)" \
+  target "%s MiB at $big" "$(awk -v k="$large" 'BEGIN { printf "%.1f", k / 1024 }')" 8 at-most
+  target "grows %s MiB" \
     "$(awk -v a="$small" -v b="$large" 'BEGIN { d = (b - a) / 1024; printf "%.1f", d < 0 ? -d : d }')" 1 at-most
+  emit memory "$1" "$2, 10M / $big" "" "$(mib "$small") / $(mib "$large")" \
+    "streamed from the generator"
 }
 for name in mxrplent refscrub mx2xindy; do
   path=${!name}
@@ -237,7 +247,6 @@ for name in mxrplent refscrub mx2xindy; do
     memory_check "$name" "$corpus" "$path"
   else
     skip memory "$name"
-    skip_target "$name: memory" "$name"
   fi
 done
 
@@ -245,10 +254,6 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
 echo "Medians of $runs runs after a warm-up, commands alternating; prose and bibliography $size, index $index_entries entries; MB = 10^6 bytes; library: $library_note."
 echo
-echo "| Job | Command | Input | Throughput | Peak RSS | Note |"
-echo "|---|---|---|---|---|---|"
+echo "| Job | Command | Input | Throughput | Peak RSS | Target | Verdict | Note |"
+echo "|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
-echo
-echo "| Target | Measured | Required | Verdict |"
-echo "|---|---|---|---|"
-printf '%s\n' "${targets[@]}"
