@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,14 @@ class byte_writer {
     text.copy(buffer_.data() + used_, text.size());
     used_ += text.size();
   }
+  // The free part of the buffer, for a caller that fills it directly and
+  // then commits what it wrote; never empty.
+  std::span<char> room() {
+    if (used_ == buffer_.size()) flush();
+    return std::span<char>(buffer_.data() + used_, buffer_.size() - used_);
+  }
+  void commit(size_t count) { used_ += count; }
+
   // Writes out what is buffered; false once any write has failed.
   bool flush();
 
