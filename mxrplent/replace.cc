@@ -75,14 +75,10 @@ void report_not_found(int code) {
   report("Not found: 0x" + std::string(digits, result.ptr));
 }
 
-const std::string& macro_for(int code, const code_point_map& table) {
-  static const std::string fallback = default_replacement_macro;
-  auto found = table.find(code);
-  if (found != table.end() && !found->second.latex_macro.empty())
-    return found->second.latex_macro;
+const std::string& macro_for(int code, macro_lookup& macros) {
+  if (const std::string* macro = macros.find(code)) return *macro;
   report_not_found(code);
-  found = table.find(replacement_character);
-  return found != table.end() ? found->second.latex_macro : fallback;
+  return macros.replacement();
 }
 
 // isspace in the C locale; bytes from 0x80 up are never white space.
@@ -119,12 +115,24 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
 
 }  // namespace
 
+macro_lookup::macro_lookup(const code_point_map& table) : table_(table) {
+  static const std::string fallback = default_replacement_macro;
+  const std::string* macro = find_in_map(replacement_character);
+  replacement_ = macro ? macro : &fallback;
+}
+
+const std::string* macro_lookup::find_in_map(int code) const {
+  auto found = table_.find(code);
+  if (found == table_.end() || found->second.latex_macro.empty()) return nullptr;
+  return &found->second.latex_macro;
+}
+
 std::string_view text_escape(unsigned char byte) {
   return byte < text_escapes.size() ? text_escapes[byte] : std::string_view();
 }
 
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
-                    status_stack& stack, const code_point_map& table) {
+                    status_stack& stack, macro_lookup& macros) {
   if (first_byte < 0x80) {
     std::string_view escape = text_escape(first_byte);
     if (escapes_ascii(stack.top()) && !escape.empty()) {
@@ -140,7 +148,7 @@ void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
     out.put(static_cast<char>(code));
     return;
   }
-  const std::string& macro = macro_for(code, table);
+  const std::string& macro = macro_for(code, macros);
   if (in_math(stack.top())) {
     write_math_macro(macro, out);
   } else {

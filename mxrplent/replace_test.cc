@@ -36,7 +36,8 @@ handled handle_first(const std::string& input, status region, const code_point_m
   testing::internal::CaptureStderr();
   {
     byte_writer out(result.out);
-    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, table);
+    macro_lookup macros(table);
+    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
     out.flush();
   }
   result.err = testing::internal::GetCapturedStderr();

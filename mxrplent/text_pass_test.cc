@@ -108,6 +108,22 @@ TEST(ProcessTexFile, LookaheadAfterAMacroIsHandledNext) {
   }
 }
 
+TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
+  const std::string openers[] = {"", start_text, start_math, start_math + start_text_math};
+  for (const std::string& opener : openers) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (const char* after : {"", "\xa9", "\xa0", "\xa1", "\x98", "\x80", " ", "x"}) {
+        std::string input = opener + std::string(17, 'p') + static_cast<char>(byte) + after +
+                            std::string(20, 'q');
+        pass_result reference = run_pass(process_tex_file_by_byte, input, table);
+        pass_result fast = run_pass(process_tex_file, input, table);
+        EXPECT_EQ(fast.out, reference.out) << testing::PrintToString(input);
+        EXPECT_EQ(fast.err, reference.err) << testing::PrintToString(input);
+      }
+    }
+  }
+}
+
 // Pieces that exercise every path of handle_unicode, joined at random.
 std::string random_input(std::mt19937& random, size_t pieces) {
   static const std::vector<std::string> alphabet = {

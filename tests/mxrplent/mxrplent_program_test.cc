@@ -72,10 +72,12 @@ TEST(Mxrplent, DingbatsReplaceTheTableButOnlyForTheirOwnCodePoints) {
 TEST(Mxrplent, UnknownCharactersTakeTheTablesReplacementMacro) {
   temp_dir lib;
   lib.write("mxents.txt", std::string(small_table) + "\n\n\n0xfffd\treplace  \"[?]\"\n");
-  run_result r = run_mxrplent(lib.path(), em_dash + "\xc2\xa0\xf0\x9d\x90\x80");
+  run_result r = run_mxrplent(lib.path(), em_dash + "\xc2\xa0\xf0\x9d\x90\x80" + em_dash);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "mxrplent: Not found: 0x2014\nmxrplent: Not found: 0x1d400\n");
-  EXPECT_EQ(r.out, "[?]~[?]");
+  EXPECT_EQ(r.err,
+            "mxrplent: Not found: 0x2014\nmxrplent: Not found: 0x1d400\n"
+            "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "[?]~[?][?]");
 }
 
 TEST(Mxrplent, MissingTableStillConvertsButFails) {
