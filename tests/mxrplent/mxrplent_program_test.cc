@@ -90,6 +90,17 @@ TEST(Mxrplent, MissingTableStillConvertsButFails) {
   EXPECT_EQ(r.out, "\xe9\\ding{33}\\replacechar x\n");
 }
 
+TEST(Mxrplent, TableThatIsADirectoryCountsAsMissing) {
+  temp_dir lib;
+  lib.write("mxents.txt/inside", small_table);
+  run_result r = run_mxrplent(lib.path(), em_dash);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxrplent: File " + lib.path() +
+                       "/mxents.txt couldn't be opened\n"
+                       "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "\\replacechar ");
+}
+
 TEST(Mxrplent, OpenRegionsAreReportedOnceAfterTheWholeOutput) {
   temp_dir lib;
   lib.write("mxents.txt", small_table);
