@@ -9,6 +9,14 @@ enum class status { outside, text, math, text_math };
 
 using status_stack = std::stack<status, std::vector<status>>;
 
+// Text regions escape TeX's special characters; math regions adapt macros.
+inline bool escapes_ascii(status region) {
+  return region == status::text || region == status::text_math;
+}
+inline bool in_math(status region) {
+  return region == status::math || region == status::text_math;
+}
+
 // The delimiter characters, each two bytes of UTF-8 (C2 xx).
 inline constexpr int start_text_delimiter = 0x98;
 inline constexpr int end_text_delimiter = 0x9C;

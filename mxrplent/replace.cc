@@ -35,14 +35,6 @@ constexpr std::array<std::string_view, 128> make_text_escapes() {
 
 constexpr std::array<std::string_view, 128> text_escapes = make_text_escapes();
 
-bool escapes_ascii(status region) {
-  return region == status::text || region == status::text_math;
-}
-
-bool in_math(status region) {
-  return region == status::math || region == status::text_math;
-}
-
 // The number of bytes after `first_byte` in its sequence; 0 for ASCII and
 // for a byte that begins no character.
 int continuation_count(unsigned char first_byte) {

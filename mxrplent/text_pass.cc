@@ -28,10 +28,6 @@ plain_bytes make_plain_bytes(bool escaping) {
 const plain_bytes plain_elsewhere = make_plain_bytes(false);
 const plain_bytes plain_in_text = make_plain_bytes(true);
 
-bool escapes_ascii(status region) {
-  return region == status::text || region == status::text_math;
-}
-
 // C2 A1 to C3 BF: U+00A1 to U+00FF, which handle_unicode writes as one byte
 // in every region. C2 80 to C2 A0 hold the delimiters and are looked up.
 bool is_latin1_pair(unsigned char lead, unsigned char next) {
