@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The proof of the library directory: every character of its table, run
+# The proof of a library directory: every character of its table, run
 # through mxrplent and typeset by pdfLaTeX, gives no LaTeX error, no
 # undefined control sequence and no missing character.
 #
@@ -31,25 +31,33 @@ MXLIBDIR=$library_dir "$mxrplent" < proof.utf8 > proof.tex 2> mxrplent.err
 TEXINPUTS="$library_dir:" pdflatex -draftmode -interaction=nonstopmode \
   -file-line-error proof.tex > /dev/null 2>&1 || true
 
-count() { grep -c -e "$1" proof.log || true; }
-characters=$(grep -c '\\par$' proof.tex || true)
-errors=$(count '^\(! \|\./proof\.tex:[0-9]*: \)')
-undefined=$(count 'Undefined control sequence')
-missing=$(count '^Missing character')
-reports=$(wc -l < mxrplent.err)
+error_line='^\(! \|[^ ]*:[0-9]*: \)'
+# A final {} that is an argument (as in \.{}) typesets, but mxrplent puts a
+# space in its place before a letter, and the accent lands on the letter.
+argument_group='"[^"]*[^A-Za-z$"]{}"$'
+
+count() { grep -a -c -e "$1" "$2" || true; }
+characters=$(count '\\par$' proof.tex)
+errors=$(count "$error_line" proof.log)
+undefined=$(count 'Undefined control sequence' proof.log)
+missing=$(count '^Missing character' proof.log)
+messages=$(wc -l < mxrplent.err)
+argument_groups=$(count "$argument_group" "$library_dir/mxents.txt")
 
 echo "characters: $characters"
 echo "LaTeX errors: $errors"
 echo "undefined control sequences: $undefined"
 echo "missing characters: $missing"
-echo "mxrplent messages: $reports"
+echo "mxrplent messages: $messages"
+echo "macros ending in an argument {}: $argument_groups"
 
-if [ "$characters" -eq 0 ] || ! grep -q '^proof: all characters set' proof.log; then
+if [ "$characters" -eq 0 ] || ! grep -a -q '^proof: all characters set' proof.log; then
   echo "pdflatex did not set the whole document"
   exit 1
 fi
-if [ "$errors" -ne 0 ] || [ "$undefined" -ne 0 ] || [ "$missing" -ne 0 ] || [ "$reports" -ne 0 ]; then
-  grep -e '^\./proof\.tex:[0-9]*: ' -e '^! ' -e '^Missing character' proof.log | head -n 20
+if [ $((errors + undefined + missing + messages + argument_groups)) -ne 0 ]; then
+  grep -a -e "$error_line" -e '^Missing character' proof.log | head -n 20 || true
   head -n 5 mxrplent.err
+  grep -e "$argument_group" "$library_dir/mxents.txt" | head -n 5 || true
   exit 1
 fi
