@@ -16,7 +16,8 @@ cases=(
   'fail|\ldots|a control word running into the next letter'
   'fail|\nosuchmacro{}|an undefined command'
   'fail|\alpha{}|a math command in text'
-  'fail|\ding{130}|a slot without glyph'
+  'fail|\Pisymbol{pzd}{130}|a slot without glyph'
+  'pass|\ding{130}|a dingbat without glyph, shown as the marker'
   'fail|\.{}|an accent losing its empty argument'
 )
 
