@@ -22,10 +22,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The programs link the C and C++ run-time libraries and flex's libfl; the
-# library directory links the public entity sets of w3c-sgml-lib.
+# The programs link the C and C++ run-time libraries and flex's libfl. The
+# library directory holds copies of the public entity sets, so it needs no
+# package at run time (the package test fails on a link into another package).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libfl2 (>= 2.6), w3c-sgml-lib (>= 1.3)")
+    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libfl2 (>= 2.6)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
     "texlive-latex-recommended, texlive-fonts-recommended, xindy, libxml2-utils")
 
