@@ -27,6 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # package at run time (the package test fails on a link into another package).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libfl2 (>= 2.6)")
+# A build with the sanitizers links their run-time libraries too.
+if(SANITIZE)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
     "texlive-latex-recommended, texlive-fonts-recommended, xindy, libxml2-utils")
 
