@@ -20,6 +20,8 @@ program() { printf '%s/%s/%s' "$build_dir" "$1" "$1"; }
 built() { [ -x "$(program "$1")" ]; }
 step() { printf '%-13s %s\n' "$1:" "$2"; }
 count() { grep -c "$@" || true; }
+# N WORD [PLURAL]: "1 WORD", or "N PLURAL" (WORDs unless given)
+many() { if [ "$1" = 1 ]; then echo "1 $2"; else echo "$1 ${3:-$2s}"; fi; }
 
 # 1. The entity table, from the library directory that the build lays out
 # (the public entity sets and our macros), or from the small sample.
@@ -36,23 +38,23 @@ if ! MXLIBDIR=$lib "$(program mxcrent)" 2>"$out/mxcrent.log"; then
   step table "mxcrent failed: $(tail -n 1 "$out/mxcrent.log")"
   exit 1
 fi
-step table "$(count '^0x' "$lib/mxents.txt") characters from $source_name, \
-$(count . "$out/mxcrent.log") messages -> $lib/mxents.txt"
+step table "$(many "$(count '^0x' "$lib/mxents.txt")" character) from $source_name, \
+$(many "$(count . "$out/mxcrent.log")" message) -> $lib/mxents.txt"
 
 # 2. The article: UTF-8 with region marks to ISO 8859-1, then to PDF.
 if built mxrplent; then
   status=0
   MXLIBDIR=$lib "$(program mxrplent)" <"$examples/article.tex" \
     >"$out/article.tex" 2>"$out/mxrplent.log" || status=$?
-  step article "mxrplent status $status, $(count 'Not found' "$out/mxrplent.log") characters \
-without a macro, $(count -v 'Not found' "$out/mxrplent.log") other messages -> $out/article.tex"
+  step article "mxrplent status $status, $(many "$(count 'Not found' "$out/mxrplent.log")" character) \
+without a macro, $(many "$(count -v 'Not found' "$out/mxrplent.log")" "other message") -> $out/article.tex"
   if ! command -v pdflatex >/dev/null; then
     step typeset "skipped: pdflatex is not installed (Debian's texlive-latex-recommended)"
   elif (cd "$out" && TEXINPUTS=$lib: pdflatex -interaction=nonstopmode -halt-on-error \
         article.tex >pdflatex.out 2>&1); then
     pages=$(sed -n 's/^Output written on article\.pdf (\([0-9]* pages\?\).*/\1/p' "$out/article.log")
-    step typeset "pdflatex wrote $pages, $(count '^!' "$out/article.log") errors, \
-$(count 'Missing character' "$out/article.log") missing characters -> $out/article.pdf"
+    step typeset "pdflatex wrote $pages, $(many "$(count '^!' "$out/article.log")" error), \
+$(many "$(count 'Missing character' "$out/article.log")" "missing character") -> $out/article.pdf"
   else
     step typeset "pdflatex failed: $(grep -m 1 '^!' "$out/article.log" || tail -n 1 "$out/pdflatex.out")"
   fi
@@ -84,14 +86,15 @@ if built mx2xindy; then
   status=0
   "$(program mx2xindy)" <"$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
     status=$?
-  step index "mx2xindy status $status, $(count -o '(indexentry' "$out/index.raw") entries, \
-$(count . "$out/mx2xindy.log") messages -> $out/index.raw"
+  step index "mx2xindy status $status, $(many "$(count '(indexentry' "$out/index.raw")" entry entries), \
+$(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw"
   if ! command -v xindy >/dev/null; then
     step typeset "skipped: xindy is not installed (Debian's xindy)"
   elif xindy -q -I xindy -M "$examples/index.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
       "$out/index.raw" >"$out/xindy.out" 2>&1; then
-    step typeset "xindy wrote $(count '\\\(sub\)*item' "$out/index.ind") index lines, \
-$(count -i -E 'warning|error' "$out/index.ilg") warnings -> $out/index.ind"
+    step typeset "xindy wrote $(many "$(count '\\\(sub\)*item' "$out/index.ind")" "index line"), \
+$(many "$(cat "$out/index.ilg" "$out/xindy.out" | count -i -E 'warning|error')" warning) \
+-> $out/index.ind"
   else
     step typeset "xindy failed: $(grep -m 1 -i error "$out/index.ilg" "$out/xindy.out" || true)"
   fi
