@@ -7,7 +7,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # What building needs, and what the tests and the demo need on top.
 build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev"
-test_packages="$build_packages libxml2-utils"
+test_packages="$build_packages libxml2-utils xindy"
 demo_packages="$build_packages"
 
 say() { printf '%s\n' "$*"; }

@@ -1,0 +1,349 @@
+// mx2xindy as a user runs it: an XML document on standard input, xindy raw
+// index forms on standard output, messages and the exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "program_runner.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string worked_example_forms =
+    "  (indexentry :tkey ((\"alpha\")) :locref \"3\")\n"
+    " (indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") (\"function\")) :locref \"17\")\n"
+    " (indexentry :tkey ((\"beta\")) :attr \"emph\" :open-range :locref \"5\")\n"
+    " (indexentry :tkey ((\"delta\")) :attr \"see\" :xref (\"alpha\" \"x\"))\n"
+    " (indexentry :tkey ((\"@-sign and \\\\\\\"o\")) :locref \"4\")\n"
+    "  \n";
+
+run_result run_mx2xindy(const std::string& input) { return run_program(MX2XINDY_PATH, input); }
+
+// An entry with the given key text, at location 1.
+std::string entry(const std::string& key) {
+  return "<indexentry>" + key + "<indexlocation>1</indexlocation></indexentry>";
+}
+
+TEST(Mx2xindy, ConvertsTheWorkedExample) {
+  run_result r = run_mx2xindy(read_file(MX2XINDY_TEST_DATA "/worked_example.xml"));
+  EXPECT_EQ(r.out, worked_example_forms);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+struct scan_case {
+  const char* name;
+  std::string input;
+  std::string out;
+  std::string err = "";
+  int status = 0;
+};
+
+void PrintTo(const scan_case& c, std::ostream* os) { *os << c.name; }
+
+class Mx2xindyRules : public testing::TestWithParam<scan_case> {};
+
+TEST_P(Mx2xindyRules, ConvertsAsTheRulesSay) {
+  const scan_case& c = GetParam();
+  run_result r = run_mx2xindy(c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+const scan_case entries_alone[] = {
+    {"Plain", entry("alpha"), "(indexentry :tkey ((\"alpha\")) :locref \"1\")\n\n"},
+    {"PrintedFormAndLevels",
+     "<indexentry>gamma@$\\gamma$!function\n  <indexlocation>17</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") (\"function\")) :locref \"17\")\n\n"},
+    {"OpenRange", entry("beta|emph("),
+     "(indexentry :tkey ((\"beta\")) :attr \"emph\" :open-range :locref \"1\")\n\n"},
+    {"CrossReference", entry("delta|see{alpha!x}"),
+     "(indexentry :tkey ((\"delta\")) :attr \"see\" :xref (\"alpha\" \"x\"))\n\n"},
+    {"QuotedAtAndAccent", entry("\"@-sign and \\\"o"),
+     "(indexentry :tkey ((\"@-sign and \\\\\\\"o\")) :locref \"1\")\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(WorkedExampleEntries, Mx2xindyRules, testing::ValuesIn(entries_alone),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const scan_case blanks_and_newlines[] = {
+    {"OneBlankBeforeLocationStays", entry("a "), "(indexentry :tkey ((\"a \")) :locref \"1\")\n\n"},
+    {"OneTabBeforeLocationStays", entry("a\t"), "(indexentry :tkey ((\"a\t\")) :locref \"1\")\n\n"},
+    {"TwoBlanksBecomeOneSpace", entry("a \tb  "),
+     "(indexentry :tkey ((\"a b \")) :locref \"1\")\n\n"},
+    {"NewlineBeforeLocationDropped", entry("a \t\n \t"),
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+    {"OnlyLastOfTwoNewlinesDropped", entry("a\n\n"),
+     "(indexentry :tkey ((\"a \")) :locref \"1\")\n\n"},
+    {"NewlineAfterStartTagLeadsKey", entry("\na"),
+     "(indexentry :tkey ((\" a\")) :locref \"1\")\n\n"},
+    {"NewlineInsideLocationIsSpace",
+     "<indexentry>a<indexlocation>1\n2</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"a\")) :locref \"1 2\")\n\n"},
+    {"BlanksOutsideEntriesBecomeOneSpace", "x  \t y\tz", "  \n"},
+    {"BlanksBeforeStartTagSkipped", " \t" + entry("a"),
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+    {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>", "<indexlocation>\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Blanks, Mx2xindyRules, testing::ValuesIn(blanks_and_newlines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const scan_case quoting[] = {
+    {"QuotedSpecials", entry("a\"!b\"@c\"|d\"\"\"\\\"<e"),
+     "(indexentry :tkey ((\"a!b@c|d\\\"\\\\<e\")) :locref \"1\")\n\n"},
+    {"QuotedInAttribute", entry("a|x\"(\"{\"|"),
+     "(indexentry :tkey ((\"a\")) :attr \"x({|\" :locref \"1\")\n\n"},
+    {"QuotedNewlineStaysNewline", entry("a\"\nb"),
+     "(indexentry :tkey ((\"a\nb\")) :locref \"1\")\n\n"},
+    {"QuotedNul", entry("a\"\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
+    {"NulInKeyCopied", entry("a\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
+    {"BackslashQuoteOutsideEntries", "x\\\"y", "\\\\\\\"\n"},
+    {"QuoteOutsideEntriesWritesNextCharacter", "x\"\\y", "\\\\\n"},
+    {"QuoteAtEndWritesNothing", "x\"", "\n"},
+    {"QuotedNulAtEndIsWritten", "x\"\0"s, "\0\n"s},
+    {"BackslashAloneInKey", entry("\\alpha"),
+     "(indexentry :tkey ((\"\\\\alpha\")) :locref \"1\")\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Quoting, Mx2xindyRules, testing::ValuesIn(quoting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const scan_case keys_and_attributes[] = {
+    {"MultipleAtsAndBars", "\n\n" + entry("a@b@c|x|y"),
+     "  (indexentry :tkey ((\"a\" \"bc\")) :attr \"xy\" :locref \"1\")\n\n",
+     "line 3: multiple @'s\nline 3: multiple |'s\n", 1},
+    {"OneAtPerLevel", entry("k@p!q@r"),
+     "(indexentry :tkey ((\"k\" \"p\") (\"q\" \"r\")) :locref \"1\")\n\n"},
+    {"BarAfterPrintedForm", entry("k@p|emph"),
+     "(indexentry :tkey ((\"k\" \"p\")) :attr \"emph\" :locref \"1\")\n\n"},
+    {"EmptyAttribute", entry("a|"), "(indexentry :tkey ((\"a\")) :attr \"\" :locref \"1\")\n\n"},
+    {"CloseRange", entry("a|)"),
+     "(indexentry :tkey ((\"a\")) :attr \"\" :close-range :locref \"1\")\n\n"},
+    {"LaterRangeMarkDecides", entry("a|e(m)ph"),
+     "(indexentry :tkey ((\"a\")) :attr \"emph\" :close-range :locref \"1\")\n\n"},
+    {"RangeMarkResetsPerEntry", entry("a|(") + entry("b|x"),
+     "(indexentry :tkey ((\"a\")) :attr \"\" :open-range :locref \"1\")\n"
+     "(indexentry :tkey ((\"b\")) :attr \"x\" :locref \"1\")\n\n"},
+    {"ColonIsAKeyCharacter", entry("a:b"), "(indexentry :tkey ((\"a:b\")) :locref \"1\")\n\n"},
+    {"LineNumbersSkipTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
+     "<x\n>\n (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
+    {"MessageLineAfterDroppedNewline",
+     "<indexentry>a@b\n<indexlocation>1</indexlocation></indexentry>"
+     "<indexentry>c@d@<indexlocation>1</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
+     "(indexentry :tkey ((\"c\" \"d\")) :locref \"1\")\n\n",
+     "line 2: multiple @'s\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(KeysAndAttributes, Mx2xindyRules, testing::ValuesIn(keys_and_attributes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const scan_case cross_references[] = {
+    {"SeveralTargets", entry("d|see{a!b!c}"),
+     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\" \"b\" \"c\"))\n\n"},
+    {"LocationTextDropped", "<indexentry>d|see{a}<indexlocation>12 b</indexlocation>x</indexentry>",
+     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\") )\n\n"},
+    {"BraceNotRightBeforeLocation",
+     "<indexentry>d|see{a}\n<indexlocation>2</indexlocation></indexentry>\n" + entry("e"),
+     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a}<indexlocation>2</indexlocation>"
+     "</indexentry> (indexentry :tkey ((\"e\")) :locref \"1\")\n\n",
+     "line 3: unclosed index entry\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(CrossReferences, Mx2xindyRules, testing::ValuesIn(cross_references),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const scan_case tags_and_declarations[] = {
+    {"OtherTagsCopiedQuoted", entry("a<i class=\"x\">b</i>"),
+     "(indexentry :tkey ((\"a<i class=\\\"x\\\">b</i>\")) :locref \"1\")\n\n"},
+    {"TagSpansLines", entry("a<b\n>"), "(indexentry :tkey ((\"a<b\n>\")) :locref \"1\")\n\n"},
+    {"LocationTagCopiedInLocation",
+     "<indexentry>a<indexlocation>1<indexlocation>2</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"a\")) :locref \"1<indexlocation>2\")\n\n"},
+    {"EntryStartTagWithAttributes",
+     "<indexentry id=\"e2\">a<indexlocation n=\"x\">1</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+    {"NotEntryStartTags", "<indexentryx><indexentry\tid=\"1\"><indexentry\n>",
+     "<indexentryx><indexentry\tid=\\\"1\\\"><indexentry\n>\n"},
+    {"ContainersSkippedWithTheirBlanks",
+     "<index lang=\"en\"> \t" + entry("a") + " </index>\n<glossary>\t</glossary>",
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n \n"},
+    {"ProcessingInstructionToLastEndOnItsLine", "<?a?>b?> c\n", "  \n"},
+    {"ProcessingInstructionWithoutEndOnItsLine", "<?pi\n?>", "<?pi\n?>\n"},
+    {"DoctypeEndsAtFirstGreaterThan", "<!DOCTYPE index [ <!ENTITY a \"b\"> ]>", " \n"},
+    {"EntityReferencesNotDecoded", entry("a&amp;b"),
+     "(indexentry :tkey ((\"a&amp;b\")) :locref \"1\")\n\n"},
+    {"EmptyInput", "", "\n"},
+    {"TextOutsideEntriesDropped", "ab\0\xff"s, "\n"},
+    {"BytesAbove127Copied", entry("\xe9\xff"),
+     "(indexentry :tkey ((\"\xe9\xff\")) :locref \"1\")\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
+                         testing::ValuesIn(tags_and_declarations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Forms left open: the output stays as the rules make it, and the user is told.
+const scan_case unclosed_entries[] = {
+    {"NoLocation", "<indexentry>key</indexentry>\n", "(indexentry :tkey ((\"key</indexentry> \n",
+     "line 2: unclosed index entry\n", 1},
+    {"StartTagInsideOpenForm", "<indexentry>a\n" + entry("b"),
+     "(indexentry :tkey ((\"a (indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+     "line 2: unclosed index entry\n", 1},
+    {"StartTagInLocation", "<indexentry>a<indexlocation>1" + entry("b"),
+     "(indexentry :tkey ((\"a\")) :locref \"1(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+     "line 1: unclosed index entry\n", 1},
+    {"InputEndsBeforeEntryEnd", "<indexentry>a<indexlocation>1</indexlocation>\n\n",
+     "(indexentry :tkey ((\"a\")) :locref \"1\"  \n", "line 3: unclosed index entry\n", 1},
+    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc", "(indexentry :tkey ((\"a<indexloc\n",
+     "line 1: unclosed index entry\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(UnclosedEntries, Mx2xindyRules, testing::ValuesIn(unclosed_entries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scanner's limits: one match below 8192 bytes, and no match attempt
+// looking more than 16383 bytes ahead of its first byte.
+const std::string token_too_large = "token too large, exceeds YYLMAX\n";
+const std::string buffer_overflow =
+    "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
+
+std::string tag_of_length(size_t length) { return "<" + std::string(length - 2, 'x') + ">"; }
+
+TEST(Mx2xindyLimits, LongestTagAndBlankRunPass) {
+  for (const std::string& input : {tag_of_length(8191), std::string(8191, ' ')}) {
+    run_result r = run_mx2xindy(input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.size(), input[0] == '<' ? 8192u : 2u);
+  }
+}
+
+TEST(Mx2xindyLimits, TokenOf8192BytesIsFatal) {
+  // The 16383-byte tag fills the buffer exactly: nothing after its ">" may
+  // be looked at, or the message would be the buffer's.
+  const std::string before = entry("a");
+  for (const std::string& token :
+       {tag_of_length(8192), tag_of_length(16383), std::string(8192, ' '),
+        "<!DOCTYPE" + std::string(8200, 'x') + ">"}) {
+    run_result r = run_mx2xindy(before + token + entry("b"));
+    EXPECT_EQ(r.err, token_too_large);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n") << "written before stays";
+  }
+}
+
+// The newline before a location tag counts alone, not with the tag.
+TEST(Mx2xindyLimits, NewlineBeforeLocationCountsWithoutTheTag) {
+  const std::string long_tag = "<indexlocation " + std::string(8150, 'x') + ">";
+  run_result r = run_mx2xindy("<indexentry>a\n" + std::string(40, ' ') + long_tag +
+                              "1</indexlocation></indexentry>");
+  EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.status, 0);
+  r = run_mx2xindy("<indexentry>a\n" + std::string(8191, ' ') + "<indexlocation>");
+  EXPECT_EQ(r.err, token_too_large);
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST(Mx2xindyLimits, LookingPastTheBufferIsFatal) {
+  // Text before the tag shows that the limit counts from the match's start.
+  for (const std::string& prefix : {std::string(), std::string(12000, 'y')}) {
+    run_result r = run_mx2xindy(prefix + tag_of_length(16384));
+    EXPECT_EQ(r.err, buffer_overflow);
+    EXPECT_EQ(r.status, 2);
+  }
+  run_result r = run_mx2xindy("<" + std::string(30000, '\n') + ">");
+  EXPECT_EQ(r.err, buffer_overflow);
+}
+
+TEST(Mx2xindyLimits, LookaheadEndingAtEndOfInputIsNoMatch) {
+  run_result r = run_mx2xindy("<" + std::string(15000, 'x'));
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+std::string many_entries(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += entry("k" + std::to_string(i)) + "\n";
+  return text;
+}
+
+run_options writing_to(const std::string& stdout_file, const std::string& input) {
+  run_options options;
+  options.input = input;
+  options.stdout_file = stdout_file;
+  return options;
+}
+
+TEST(Mx2xindyOutput, WriteErrorIsReportedOnce) {
+  run_options closed_stdout;
+  closed_stdout.input = entry("a");
+  closed_stdout.close_stdout = true;
+  struct {
+    const char* name;
+    run_options options;
+    const char* reason;
+  } cases[] = {
+      {"full device, small output", writing_to("/dev/full", entry("a")), "No space left on device"},
+      {"full device, output larger than any buffer", writing_to("/dev/full", many_entries(20000)),
+       "No space left on device"},
+      {"closed standard output", closed_stdout, "Bad file descriptor"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_result r = run_program(MX2XINDY_PATH, c.options);
+    EXPECT_EQ(r.err, std::string("mx2xindy: write error: ") + c.reason + "\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(Mx2xindyOutput, FileSizeLimitStopsTheRunAtItsFirstFailedWrite) {
+  temp_dir dir;
+  run_options options = writing_to(dir.file("out"), many_entries(20000));
+  options.file_size_limit = 100000;
+  run_result r = run_program(MX2XINDY_PATH, options);
+  EXPECT_EQ(r.err, "mx2xindy: write error: File too large\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(dir.read("out"), run_mx2xindy(many_entries(20000)).out.substr(0, 100000));
+}
+
+TEST(Mx2xindyInput, ReadErrorIsFatal) {
+  run_result r = run_program("/bin/sh", "exec " MX2XINDY_PATH " < /\n");
+  EXPECT_EQ(r.err, "input in flex scanner failed\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+// At a terminal an end of input is not the end of the terminal: a quote
+// that asked for one more character must not make the program read on.
+TEST(Mx2xindyInput, EndOfTerminalInputAfterAQuoteIsFinal) {
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  if (pid == 0) {
+    execl(MX2XINDY_PATH, MX2XINDY_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  // The first ^D hands over the pending line, the second is the end.
+  ASSERT_EQ(write(terminal, "x\"\x04\x04", 4), 4);
+  int status = -1;
+  for (int tries = 0; tries < 500 && waitpid(pid, &status, WNOHANG) == 0; ++tries) {
+    char drain[256];
+    (void)!read(terminal, drain, sizeof drain);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool ended = WIFEXITED(status);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(terminal);
+  EXPECT_TRUE(ended) << "still reading after the end of input";
+}
+
+}  // namespace

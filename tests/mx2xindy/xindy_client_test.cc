@@ -1,0 +1,139 @@
+// mx2xindy's output read by its real client: xindy on raw input with a small
+// style module, as a document's index would be built.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "temp_dir.h"
+
+namespace {
+
+bool xindy_installed() { return run_program("/bin/sh", "command -v xindy >/dev/null").status == 0; }
+
+struct index_run {
+  int status = -1;
+  std::vector<std::string> complaints;      // ERROR and WARNING lines it printed
+  std::vector<std::string> log_complaints;  // and those in its log
+  std::string index;                        // the .ind file it wrote
+};
+
+std::vector<std::string> complaint_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("ERROR") != std::string::npos || line.find("WARNING") != std::string::npos)
+      lines.push_back(line);
+  return lines;
+}
+
+// Converts `document` with mx2xindy and builds its index with xindy.
+index_run build_index(const std::string& document) {
+  run_result converted = run_program(MX2XINDY_PATH, document);
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  temp_dir dir;
+  dir.write("doc.idx", converted.out);
+  run_options options;
+  options.working_dir = dir.path();
+  options.input = "exec xindy -M " XINDY_STYLE_PATH " -I xindy -o doc.ind -t doc.ilg doc.idx\n";
+  run_result r = run_program("/bin/sh", options);
+  index_run result;
+  result.status = r.status;
+  result.complaints = complaint_lines(r.out + r.err);
+  if (dir.exists("doc.ind")) result.index = dir.read("doc.ind");
+  if (dir.exists("doc.ilg")) result.log_complaints = complaint_lines(dir.read("doc.ilg"));
+  return result;
+}
+
+TEST(Mx2xindyWithXindy, ReadsTheWorkedExample) {
+  if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
+  index_run run = build_index(read_file(MX2XINDY_TEST_DATA "/worked_example.xml"));
+  EXPECT_EQ(run.status, 0);
+  // Only the semantic complaints the example asks for: a range never closed
+  // and a cross-reference to an entry that does not exist.
+  ASSERT_EQ(run.complaints.size(), 2u) << testing::PrintToString(run.complaints);
+  EXPECT_NE(run.complaints[0].find("Found no :close-range"), std::string::npos);
+  EXPECT_NE(run.complaints[1].find("Cross-reference-target (\"alpha\" \"x\") does not exist"),
+            std::string::npos);
+  // beta's only page went with its unclosed range.
+  EXPECT_EQ(run.index,
+            "\n@-sign and \\\"o 4"
+            "\nalpha 3"
+            "\nbeta "
+            "\ndelta see alpha!x"
+            "\n$\\gamma$"
+            "\n  function 17"
+            "\n");
+}
+
+// A generated index with consistent content: each term has a printed form,
+// some have a subentry with quoted characters, an emphasised page, a
+// closed range or a cross-reference to the term before them.
+struct generated_index {
+  std::string document;
+  std::string expected;
+};
+
+std::string term(int i) {
+  return {'t', static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+}
+
+std::string xml_entry(const std::string& key, int page) {
+  return "<indexentry>" + key + "<indexlocation>" + std::to_string(page) +
+         "</indexlocation></indexentry>\n";
+}
+
+generated_index generate_index(int terms) {
+  struct quoted {
+    const char* key;
+    const char* printed;
+  };
+  const quoted subentries[] = {
+      {"x\"!y", "x!y"}, {"x\"@y", "x@y"}, {"x\"|y", "x|y"}, {"\\\"o", "\\\"o"}};
+  std::vector<std::string> entries;
+  std::string expected;
+  for (int i = 0; i < terms; ++i) {
+    std::string key = term(i) + "@\\textbf{" + term(i) + "}";
+    std::string line = "\n\\textbf{" + term(i) + "} ";
+    int page = 3 * i + 1;
+    bool emphasised = i % 4 == 0;
+    entries.push_back(xml_entry(key + (emphasised ? "|emph" : ""), page));
+    line += emphasised ? "\\emph{" + std::to_string(page) + "}" : std::to_string(page);
+    if (i % 3 == 0) {
+      int first = 1000 + 10 * i;
+      entries.push_back(xml_entry(key + "|(", first));
+      entries.push_back(xml_entry(key + "|)", first + 4));
+      line += ", " + std::to_string(first) + "--" + std::to_string(first + 4);
+    }
+    if (i % 5 == 1) {
+      entries.push_back(xml_entry(key + "|see{" + term(i - 1) + "}", 9999));
+      line += "; see " + term(i - 1);
+    }
+    expected += line;
+    if (i % 2 == 0) {
+      const quoted& sub = subentries[(i / 2) % 4];
+      entries.push_back(xml_entry(key + "!" + sub.key, page + 1));
+      expected += "\n  " + std::string(sub.printed) + " " + std::to_string(page + 1);
+    }
+  }
+  expected += "\n";
+  // Last term first, so that the order of the index is xindy's doing.
+  std::string document = "<?xml version=\"1.0\"?>\n<index>\n";
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) document += *it;
+  document += "</index>\n";
+  return {document, expected};
+}
+
+TEST(Mx2xindyWithXindy, IndexesAGeneratedDocumentCleanly) {
+  if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
+  generated_index generated = generate_index(60);
+  index_run run = build_index(generated.document);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.complaints, std::vector<std::string>{});
+  EXPECT_EQ(run.log_complaints, std::vector<std::string>{});
+  EXPECT_EQ(run.index, generated.expected);
+}
+
+}  // namespace
