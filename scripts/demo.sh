@@ -22,6 +22,8 @@ step() { printf '%-13s %s\n' "$1:" "$2"; }
 count() { grep -c "$@" || true; }
 # N WORD [PLURAL]: "1 WORD", or "N PLURAL" (WORDs unless given)
 many() { if [ "$1" = 1 ]; then echo "1 $2"; else echo "$1 ${3:-$2s}"; fi; }
+# LOG: where to read the messages, when there are any
+see() { if [ -s "$1" ]; then printf ' (messages in %s)' "$1"; fi; }
 
 # 1. The entity table, from the library directory that the build lays out
 # (the public entity sets and our macros), or from the small sample.
@@ -39,7 +41,7 @@ if ! MXLIBDIR=$lib "$(program mxcrent)" 2>"$out/mxcrent.log"; then
   exit 1
 fi
 step table "$(many "$(count '^0x' "$lib/mxents.txt")" character) from $source_name, \
-$(many "$(count . "$out/mxcrent.log")" message) -> $lib/mxents.txt"
+$(many "$(count . "$out/mxcrent.log")" message) -> $lib/mxents.txt$(see "$out/mxcrent.log")"
 
 # 2. The article: UTF-8 with region marks to ISO 8859-1, then to PDF.
 if built mxrplent; then
@@ -47,7 +49,7 @@ if built mxrplent; then
   MXLIBDIR=$lib "$(program mxrplent)" <"$examples/article.tex" \
     >"$out/article.tex" 2>"$out/mxrplent.log" || status=$?
   step article "mxrplent status $status, $(many "$(count 'Not found' "$out/mxrplent.log")" character) \
-without a macro, $(many "$(count -v 'Not found' "$out/mxrplent.log")" "other message") -> $out/article.tex"
+without a macro, $(many "$(count -v 'Not found' "$out/mxrplent.log")" "other message") -> $out/article.tex$(see "$out/mxrplent.log")"
   if ! command -v pdflatex >/dev/null; then
     step typeset "skipped: pdflatex is not installed (Debian's texlive-latex-recommended)"
   elif (cd "$out" && TEXINPUTS=$lib: pdflatex -interaction=nonstopmode -halt-on-error \
@@ -87,7 +89,7 @@ if built mx2xindy; then
   "$(program mx2xindy)" <"$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
     status=$?
   step index "mx2xindy status $status, $(many "$(count '(indexentry' "$out/index.raw")" entry entries), \
-$(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw"
+$(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw$(see "$out/mx2xindy.log")"
   if ! command -v xindy >/dev/null; then
     step typeset "skipped: xindy is not installed (Debian's xindy)"
   elif xindy -q -I xindy -M "$examples/index.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
