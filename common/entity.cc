@@ -1,6 +1,9 @@
 #include "entity.h"
 
+#include <charconv>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "messages.h"
 
@@ -32,8 +35,29 @@ void entity::set_latex_macro(std::string s) {
   }
 }
 
+namespace {
+
+// `digits` as a number when they are nothing but few enough digits of
+// `base` to fit an int, as nearly every table code is; read without
+// building a stream, which dominates the replacer's start-up otherwise.
+std::optional<int> plain_number(std::string_view digits, int base) {
+  size_t most_digits = base == 16 ? 7 : 9;
+  if (digits.empty() || digits.size() > most_digits) return std::nullopt;
+  int value = 0;
+  const char* end = digits.data() + digits.size();
+  auto result = std::from_chars(digits.data(), end, value, base);
+  if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 int string_to_dec(const std::string& text, hash_sign hash) {
   if (hash == hash_sign::means_none && text.find('#') != std::string::npos) return 0;
+  size_t after_x = text.find('x');
+  std::string_view digits(text);
+  if (after_x != std::string::npos) digits.remove_prefix(after_x + 1);
+  if (auto value = plain_number(digits, after_x != std::string::npos ? 16 : 10)) return *value;
   std::istringstream number;
   size_t x = text.find('x');
   if (x != std::string::npos) {

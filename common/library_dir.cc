@@ -1,6 +1,8 @@
 #include "library_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "messages.h"
 
@@ -28,6 +30,12 @@ std::string library_path(const std::string& name) {
 prefixed_ifstream::prefixed_ifstream(std::string name) {
   std::string path = library_path(name);
   open(path, std::ios::in | std::ios::binary);
+  // A directory opens like a file here, and would then read as empty.
+  std::error_code ignored;
+  if (good() && std::filesystem::is_directory(path, ignored)) {
+    close();
+    setstate(std::ios::failbit);
+  }
   if (!good()) report_open_failure(path);
 }
 

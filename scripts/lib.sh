@@ -6,9 +6,11 @@ build_dir=${BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # What building needs, and what the tests and the demo need on top.
-build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev"
-test_packages="$build_packages libxml2-utils xindy"
-demo_packages="$build_packages"
+build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev w3c-sgml-lib"
+tex_packages="texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
+  texlive-science texlive-lang-greek texlive-lang-cyrillic"
+test_packages="$build_packages libxml2-utils xindy groff-base $tex_packages"
+demo_packages="$build_packages libxml2-utils xindy lmodern $tex_packages"
 
 say() { printf '%s\n' "$*"; }
 

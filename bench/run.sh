@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# Measures the four filters against their peers on generated corpora and
+# prints one markdown table with each target, met or missed.
+#
+# Usage: bench/run.sh [SIZE]
+#   SIZE  size of the prose and bibliography corpora (default 64M; K, M, G)
+# Settings from the environment:
+#   BENCH_RUNS  counted runs of each command (default 5, at least 5 for
+#               the table to count), after one warm-up round
+#   BENCH_BIG   the large input of the memory check (default 1G)
+#   BENCH_JOBS  parallel build jobs (default 4)
+#
+# Builds the programs in Release in build-release/ and the benchmark tools
+# in build-release/bench/, then runs every group of commands alternately:
+# one round runs each command of the group once. Programs that are not
+# built yet are left out with a note. Needs flex, hyperfine's peers iconv,
+# recode, GNU sed and tex2xindy (Debian: xindy) on the PATH.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+size=${1:-64M}
+runs=${BENCH_RUNS:-5}
+big=${BENCH_BIG:-1G}
+jobs=${BENCH_JOBS:-4}
+index_entries=200000
+build=$root/build-release
+tools=$build/bench
+export LC_ALL=C
+
+say() { printf '%s\n' "$*" >&2; }
+
+say "Building the programs (Release) and the benchmark tools..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
+cmake -S "$root/bench" -B "$tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$tools" -j"$jobs" >/dev/null
+
+gen=$tools/bench-gen
+measure_tool=$tools/bench-measure
+program() { [[ -x $build/$1/$1 ]] && echo "$build/$1/$1"; true; }
+mxcrent=$(program mxcrent)
+mxrplent=$(program mxrplent)
+refscrub=$(program refscrub)
+mx2xindy=$(program mx2xindy)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The library directory: the one that the build lays out in lib/, else the
+# bundled sample; either is copied, and mxcrent builds a missing table.
+if [[ -f $build/lib/mxlatex.ent ]]; then
+  library_source=$build/lib
+  library_note="the library directory of the build tree"
+else
+  library_source=$root/data/sample-lib
+  library_note="the bundled sample library (no full library directory in the build tree)"
+fi
+lib=$work/lib
+mkdir -p "$lib"
+cp -R "$library_source/." "$lib/"
+if [[ ! -s $lib/mxents.txt && -n $mxcrent ]]; then
+  MXLIBDIR=$lib "$mxcrent" 2>/dev/null || true
+fi
+export MXLIBDIR=$lib
+table_lines=$( [[ -f $lib/mxents.txt ]] && wc -l <"$lib/mxents.txt" || echo 0)
+
+say "Generating the corpora ($size; index: $index_entries entries)..."
+"$gen" prose "$size" >"$work/prose.tex"
+"$gen" prose-latin1 "$size" >"$work/latin1.tex"
+"$gen" bib "$size" >"$work/bib.tex"
+"$gen" index-xml "${index_entries}e" >"$work/index.xml"
+"$gen" index-idx "${index_entries}e" >"$work/index.idx"
+: >"$work/empty"
+
+declare -A wall rss status
+bytes() { stat -c %s "$1"; }
+
+# Runs the commands collected in `commands` and records their figures.
+commands=()
+add() { commands+=("$@" ';;'); }
+measure() {
+  local name w c r s
+  while IFS=$'\t' read -r name w c r s; do
+    wall[$name]=$w rss[$name]=$r status[$name]=$s
+  done < <("$measure_tool" "$@" "${commands[@]}")
+  commands=()
+}
+
+rows=()
+mb_per_s() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.1f", b / t / 1e6 }'; }
+per_s() { awk -v n="$1" -v t="$2" 'BEGIN { printf "%.0f", n / t }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+ms() { awk -v t="$1" 'BEGIN { printf "%.2f ms", t * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# verdict MEASURED REQUIRED at-least|at-most
+verdict() {
+  awk -v m="$1" -v r="$2" -v how="$3" 'BEGIN {
+    ok = how == "at-least" ? m >= r : m <= r
+    if (ok) print "met"
+    else if (m == 0 || r == 0) print "missed"
+    else if (how == "at-least") printf "missed: %.2f times short\n", r / m
+    else printf "missed: %.2f times over\n", m / r }'
+}
+# Target and verdict cells of one row, collected by `target` and written
+# (and emptied) by `emit`; several targets of a row are joined by "; ".
+target_text='' verdict_text=''
+target() {  # TEXT-WITH-%s MEASURED REQUIRED at-least|at-most
+  local required="at least $3"
+  [[ $4 == at-most ]] && required="at most $3"
+  target_text+="${target_text:+; }${1//%s/$2} ($required)"
+  verdict_text+="${verdict_text:+; }$(verdict "$2" "$3" "$4")"
+}
+emit() {  # JOB COMMAND INPUT THROUGHPUT RSS NOTE
+  rows+=("| $1 | $2 | $3 | $4 | $5 | $target_text | $verdict_text | $6 |")
+  target_text='' verdict_text=''
+}
+note_of() {  # NAME [NOTE]
+  local note=${2:-}
+  [[ ${status[$1]} != 0 ]] && note="${note:+$note; }exit status ${status[$1]}"
+  echo "$note"
+}
+# row JOB NAME INPUT-FILE LABEL [NOTE]: throughput in MB/s.
+row() {
+  emit "$1" "$4" "$(basename "$3")" "$(mb_per_s "$(bytes "$3")" "${wall[$2]}") MB/s" \
+    "$(mib "${rss[$2]}")" "$(note_of "$2" "${5:-}")"
+}
+skip() { emit "$1" "$2" "" "" "" "not built yet: skipped"; }
+
+say "Measuring mxrplent against iconv and recode..."
+prose=$work/prose.tex latin1=$work/latin1.tex
+[[ -n $mxrplent ]] && add mxrplent "$prose" "$mxrplent"
+add iconv "$latin1" iconv -f UTF-8 -t ISO-8859-1
+add recode "$prose" recode -f u8..ltex
+add cat-prose "$prose" cat
+add cat-latin1 "$latin1" cat
+measure "$runs" 1
+if [[ -n $mxrplent ]]; then
+  not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
+  mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
+  target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
+  target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
+  row mxrplent mxrplent "$prose" "mxrplent" "$not_found characters reported not found"
+else
+  skip mxrplent mxrplent
+fi
+row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole input"
+row mxrplent recode "$prose" "recode -f u8..ltex"
+row mxrplent cat-prose "$prose" "cat"
+row mxrplent cat-latin1 "$latin1" "cat"
+
+say "Measuring refscrub against the flex copy scanner and GNU sed..."
+bib=$work/bib.tex
+[[ -n $refscrub ]] && add refscrub "$bib" "$refscrub"
+while IFS='|' read -r scanner description flags outcome; do
+  [[ $outcome == built ]] && add "$scanner" "$bib" "$tools/$scanner"
+done <"$tools/scanners.txt"
+add sed "$bib" sed -f "$root/bench/bib.sed"
+add cat-bib "$bib" cat
+measure "$runs" 1
+if [[ -n $refscrub ]]; then
+  if [[ -n ${wall[copy-refscrub]:-} ]]; then
+    target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
+  fi
+  target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
+  row refscrub refscrub "$bib" "refscrub"
+else
+  skip refscrub refscrub
+fi
+while IFS='|' read -r scanner description flags outcome; do
+  label="$description${flags:+, flex $flags}"
+  if [[ $outcome == built ]]; then
+    row refscrub "$scanner" "$bib" "$label"
+  else
+    emit refscrub "$label" "" "" "" "$outcome"
+  fi
+done <"$tools/scanners.txt"
+row refscrub sed "$bib" "GNU sed, 12 substitutions"
+row refscrub cat-bib "$bib" "cat"
+
+say "Measuring mx2xindy against tex2xindy..."
+xml=$work/index.xml idx=$work/index.idx
+[[ -n $mx2xindy ]] && add mx2xindy "$xml" "$mx2xindy"
+add tex2xindy "$idx" tex2xindy
+add cat-xml "$xml" cat
+add cat-idx "$idx" cat
+measure "$runs" 1
+entry_row() {  # INPUT-FILE NAME LABEL
+  emit mx2xindy "$3" "$(basename "$1")" \
+    "$(per_s "$index_entries" "${wall[$2]}") entries/s ($(mb_per_s "$(bytes "$1")" "${wall[$2]}") MB/s)" \
+    "$(mib "${rss[$2]}")" "$(note_of "$2")"
+}
+if [[ -n $mx2xindy ]]; then
+  target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
+  entry_row "$xml" mx2xindy mx2xindy
+else
+  skip mx2xindy mx2xindy
+fi
+entry_row "$idx" tex2xindy tex2xindy
+entry_row "$xml" cat-xml cat
+entry_row "$idx" cat-idx cat
+
+say "Measuring start-up on empty input..."
+empty=$work/empty
+[[ -n $mxrplent ]] && add start-mxrplent "$empty" "$mxrplent"
+add start-iconv "$empty" iconv -f UTF-8 -t ISO-8859-1
+measure $((runs * 6)) 3
+if [[ -n $mxrplent ]]; then
+  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
+  emit start-up "mxrplent, table of $table_lines lines" empty "$(ms "${wall[start-mxrplent]}")" \
+    "$(mib "${rss[start-mxrplent]}")" "$(note_of start-mxrplent)"
+else
+  skip start-up mxrplent
+fi
+emit start-up "iconv -f UTF-8 -t ISO-8859-1" empty "$(ms "${wall[start-iconv]}")" \
+  "$(mib "${rss[start-iconv]}")" "$(note_of start-iconv)"
+
+say "Measuring mxcrent on the library directory..."
+if [[ -n $mxcrent ]]; then
+  mkdir -p "$work/lib-mxcrent"
+  cp -R "$library_source/." "$work/lib-mxcrent/"
+  declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
+  add mxcrent "$empty" "$mxcrent"
+  export MXLIBDIR=$work/lib-mxcrent
+  measure "$runs" 1
+  export MXLIBDIR=$lib
+  emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
+    "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
+else
+  skip mxcrent mxcrent
+fi
+
+say "Checking memory at 10M and $big of streamed input..."
+memory_check() {  # NAME CORPUS PROGRAM
+  local small large
+  small=$("$gen" "$2" 10M | "$measure_tool" 1 0 "$1" - "$3" | cut -f4)
+  large=$("$gen" "$2" "$big" | "$measure_tool" 1 0 "$1" - "$3" | cut -f4)
+  target "%s MiB at $big" "$(awk -v k="$large" 'BEGIN { printf "%.1f", k / 1024 }')" 8 at-most
+  target "grows %s MiB" \
+    "$(awk -v a="$small" -v b="$large" 'BEGIN { d = (b - a) / 1024; printf "%.1f", d < 0 ? -d : d }')" 1 at-most
+  emit memory "$1" "$2, 10M / $big" "" "$(mib "$small") / $(mib "$large")" \
+    "streamed from the generator"
+}
+for name in mxrplent refscrub mx2xindy; do
+  path=${!name}
+  corpus=$(case $name in mxrplent) echo prose ;; refscrub) echo bib ;; *) echo index-xml ;; esac)
+  if [[ -n $path ]]; then
+    memory_check "$name" "$corpus" "$path"
+  else
+    skip memory "$name"
+  fi
+done
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
+echo "Medians of $runs runs after a warm-up, commands alternating; prose and bibliography $size, index $index_entries entries; MB = 10^6 bytes; library: $library_note."
+echo
+echo "| Job | Command | Input | Throughput | Peak RSS | Target | Verdict | Note |"
+echo "|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"

@@ -1,0 +1,76 @@
+#include "byte_io.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr size_t block_size = 65536;
+
+}  // namespace
+
+byte_reader::byte_reader(int fd) : fd_(fd), buffer_(block_size) {}
+
+byte_reader::byte_reader(std::string_view text, size_t block_size)
+    : text_(text), buffer_(std::max<size_t>(block_size, 1)) {}
+
+bool byte_reader::refill() {
+  pos_ = end_ = 0;
+  if (fd_ < 0) {
+    size_t count = std::min(buffer_.size(), text_.size() - text_pos_);
+    text_.copy(buffer_.data(), count, text_pos_);
+    text_pos_ += count;
+    end_ = count;
+    return count > 0;
+  }
+  if (error_ != 0) return false;
+  for (;;) {
+    ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+    if (count >= 0) {
+      end_ = static_cast<size_t>(count);
+      return count > 0;
+    }
+    if (errno != EINTR) {
+      error_ = errno;
+      return false;
+    }
+  }
+}
+
+byte_writer::byte_writer(int fd) : fd_(fd), buffer_(block_size) {}
+
+byte_writer::byte_writer(std::string& sink) : sink_(&sink), buffer_(block_size) {}
+
+bool byte_writer::flush() {
+  write_out(std::string_view(buffer_.data(), used_));
+  used_ = 0;
+  return !failed();
+}
+
+void byte_writer::write_slow(std::string_view text) {
+  flush();
+  if (text.size() < buffer_.size()) {
+    write(text);
+  } else {
+    write_out(text);
+  }
+}
+
+void byte_writer::write_out(std::string_view text) {
+  if (failed()) return;
+  if (sink_ != nullptr) {
+    sink_->append(text);
+    return;
+  }
+  while (!text.empty()) {
+    ssize_t count = ::write(fd_, text.data(), text.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(count));
+  }
+}

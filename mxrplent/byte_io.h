@@ -1,0 +1,99 @@
+// Buffered byte input and output over file descriptors, so that the text
+// pass can look at the bytes ahead of it and copy runs of them at once.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a file descriptor, or a string for tests, in blocks. peek() is the
+// one byte of lookahead that the replacer gives back to the input.
+class byte_reader {
+ public:
+  static constexpr int end_of_input = -1;
+
+  explicit byte_reader(int fd);
+  // Hands `text` out in blocks of at most `block_size` bytes, as a pipe
+  // would, so that tests reach every block boundary.
+  explicit byte_reader(std::string_view text, size_t block_size = 65536);
+
+  // The next byte (0 to 255) and moves past it, or end_of_input.
+  int get() {
+    if (pos_ == end_ && !refill()) return end_of_input;
+    return static_cast<unsigned char>(buffer_[pos_++]);
+  }
+  // The next byte without moving past it, or end_of_input.
+  int peek() {
+    if (pos_ == end_ && !refill()) return end_of_input;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+  // The bytes buffered ahead of the read position; empty only at the end.
+  std::string_view ahead() {
+    if (pos_ == end_) refill();
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+  }
+  void skip(size_t count) { pos_ += count; }
+
+  // The errno of a read that failed, which ended the input; 0 if none.
+  int error() const { return error_; }
+
+ private:
+  bool refill();
+
+  int fd_ = -1;
+  std::string_view text_;
+  size_t text_pos_ = 0;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  int error_ = 0;
+};
+
+// Collects output in a buffer and writes it to a file descriptor, or
+// appends it to a string for tests. After a failed write everything else
+// is dropped and error() tells why.
+class byte_writer {
+ public:
+  explicit byte_writer(int fd);
+  explicit byte_writer(std::string& sink);
+  byte_writer(const byte_writer&) = delete;
+  byte_writer& operator=(const byte_writer&) = delete;
+
+  void put(char c) {
+    if (used_ == buffer_.size()) flush();
+    buffer_[used_++] = c;
+  }
+  void write(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) {
+      write_slow(text);
+      return;
+    }
+    text.copy(buffer_.data() + used_, text.size());
+    used_ += text.size();
+  }
+  // The free part of the buffer, for a caller that fills it directly and
+  // then commits what it wrote; never empty.
+  std::span<char> room() {
+    if (used_ == buffer_.size()) flush();
+    return std::span<char>(buffer_.data() + used_, buffer_.size() - used_);
+  }
+  void commit(size_t count) { used_ += count; }
+
+  // Writes out what is buffered; false once any write has failed.
+  bool flush();
+
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }
+
+ private:
+  void write_slow(std::string_view text);
+  void write_out(std::string_view text);
+
+  int fd_ = -1;
+  std::string* sink_ = nullptr;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  int error_ = 0;
+};

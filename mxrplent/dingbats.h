@@ -1,0 +1,14 @@
+// The dingbat characters of the pifont dingbat font, which the replacer
+// always writes as \ding{n}, whatever the entity table says for them.
+#pragma once
+
+#include "entity_table.h"
+
+inline constexpr int first_dingbat = 33;
+inline constexpr int last_dingbat = 254;
+
+// The code point of dingbat number n, for n from 33 to 254.
+int dingbat_code_point(int n);
+
+// Gives each dingbat's code point the macro "\ding{n}", keeping its name.
+void add_dingbat_macros(code_point_map& table);

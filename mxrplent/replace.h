@@ -1,0 +1,49 @@
+// One character of the text pass: decoding it from UTF-8 and writing what
+// stands for it in the current region.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "byte_io.h"
+#include "delimiters.h"
+#include "entity_table.h"
+
+// The macros of the code-point map, with recent look-ups kept in a small
+// array: the map's nodes are scattered, and text repeats its characters.
+class macro_lookup {
+ public:
+  explicit macro_lookup(const code_point_map& table);
+
+  // The macro for `code`; null when the map has none or an empty one.
+  const std::string* find(int code) {
+    slot& cached = slots_[static_cast<unsigned>(code) % slots_.size()];
+    if (cached.code != code) cached = {code, find_in_map(code)};
+    return cached.macro;
+  }
+  // The macro for U+FFFD, which stands for every character without one.
+  const std::string& replacement() const { return *replacement_; }
+
+ private:
+  struct slot {
+    int code = -1;
+    const std::string* macro = nullptr;
+  };
+
+  const std::string* find_in_map(int code) const;
+
+  const code_point_map& table_;
+  const std::string* replacement_;
+  std::array<slot, 2048> slots_{};
+};
+
+// What an ASCII byte is written as in text and text math regions; empty
+// for a byte that stays as it is.
+std::string_view text_escape(unsigned char byte);
+
+// Handles the character that begins with `first_byte`, which the caller
+// has just read from `in`: reads the rest of its UTF-8 sequence, and may
+// peek at the byte after it, which stays in `in`.
+void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
+                    status_stack& stack, macro_lookup& macros);

@@ -1,0 +1,243 @@
+#include "replace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_text.h"
+
+namespace {
+
+const status all_regions[] = {status::outside, status::text, status::math, status::text_math};
+
+const char* name_of(status region) {
+  switch (region) {
+    case status::outside: return "outside";
+    case status::text: return "text";
+    case status::math: return "math";
+    default: return "text_math";
+  }
+}
+
+struct handled {
+  std::string out;
+  std::string err;
+  std::string rest;  // what the next read would see
+  status top;
+};
+
+// One call of handle_unicode on the first byte of `input`.
+handled handle_first(const std::string& input, status region, const code_point_map& table) {
+  byte_reader in(input, 1);
+  status_stack stack;
+  stack.push(status::outside);
+  if (region != status::outside) stack.push(region);
+  handled result;
+  testing::internal::CaptureStderr();
+  {
+    byte_writer out(result.out);
+    macro_lookup macros(table);
+    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
+    out.flush();
+  }
+  result.err = testing::internal::GetCapturedStderr();
+  for (int byte = in.get(); byte != byte_reader::end_of_input; byte = in.get())
+    result.rest += static_cast<char>(byte);
+  result.top = stack.top();
+  return result;
+}
+
+code_point_map make_table() {
+  code_point_map table;
+  auto add = [&table](int code, const char* macro) { table[code].latex_macro = macro; };
+  add(0x2701, "\\ding{33}");
+  add(0x2026, "\\ldots{}");
+  add(0x3B1, "$\\alpha${}");
+  add(0xA0, "~");
+  add(0x80, "\\pad{}");
+  add(0xE001, "${}");
+  add(0xE002, "\\ifmmode");
+  add(0xE003, "\\ifmmod");
+  add(0xE004, "\\ifmmode\\alpha\\else a\\fi${}");
+  add(0xE005, "\\ifmmode x\\fi{}");
+  add(0xE006, "{}");
+  add(0xE007, "x{}");
+  add(0xE008, "ab");
+  add(0xE009, "");
+  add(0xFFFD, "\\replacechar ");
+  return table;
+}
+
+const code_point_map table = make_table();
+
+struct character_case {
+  std::string input;
+  status region;
+  std::string out;
+  std::string err;
+  std::string rest;
+};
+
+void expect_cases(const std::vector<character_case>& cases) {
+  for (const character_case& c : cases) {
+    handled h = handle_first(c.input, c.region, table);
+    std::string where = testing::PrintToString(c.input) + " in " + name_of(c.region);
+    EXPECT_EQ(h.out, c.out) << where;
+    EXPECT_EQ(h.err, c.err) << where;
+    EXPECT_EQ(h.rest, c.rest) << where;
+  }
+}
+
+TEST(HandleUnicode, EscapesTheSpecialAsciiCharactersInTextRegionsOnly) {
+  const std::map<char, std::string> escapes = {
+      {'!', "!{}"},   {'"', "{\\mbox{\\char34{}}}"}, {'#', "\\#"},  {'$', "\\$"},
+      {'%', "\\%"},   {'&', "\\&"},                  {'\'', "'{}"}, {'-', "-{}"},
+      {'<', "<{}"},   {'>', ">{}"},                  {'?', "?{}"},  {'\\', "{\\mbox{\\char92{}}}"},
+      {'^', "{\\mbox{\\char94{}}}"}, {'_', "{\\mbox{\\char95{}}}"}, {'`', "`{}"},
+      {'{', "\\{"},   {'}', "\\}"},                  {'~', "{\\mbox{\\char126{}}}"},
+  };
+  ASSERT_EQ(escapes.size(), 18u);
+  for (status region : all_regions) {
+    bool escaping = region == status::text || region == status::text_math;
+    for (int byte = 0; byte < 0x80; ++byte) {
+      std::string input(1, static_cast<char>(byte));
+      auto escape = escapes.find(static_cast<char>(byte));
+      std::string expected = escaping && escape != escapes.end() ? escape->second : input;
+      handled h = handle_first(input + "x", region, table);
+      EXPECT_EQ(h.out, expected) << byte << " in " << name_of(region);
+      EXPECT_EQ(h.err, "");
+      EXPECT_EQ(h.rest, "x");
+    }
+  }
+}
+
+TEST(HandleUnicode, DecodesSequencesWithoutValidatingThem) {
+  expect_cases({
+      {"\xc3\xa9z", status::outside, "\xe9", "", "z"},
+      {"\xc3\xa9z", status::math, "\xe9", "", "z"},
+      {utf8(0x2701) + "z", status::text, "\\ding{33}", "", "z"},
+      {utf8(0x2701), status::text_math, "\\text{\\ding{33}}", "", ""},
+      {"\xf0\x9d\x90\x80", status::outside, "\\replacechar ",
+       "mxrplent: Not found: 0x1d400\n", ""},
+      {"\xf0\x9d\x90\x80", status::math, "\\text{\\replacechar }",
+       "mxrplent: Not found: 0x1d400\n", ""},
+      // overlong forms, a surrogate, values above U+10FFFF
+      {"\xc1\x81", status::outside, "\\replacechar ", "mxrplent: Not found: 0x41\n", ""},
+      {"\xe0\x81\x81", status::outside, "\\replacechar ", "mxrplent: Not found: 0x41\n", ""},
+      {"\xc0\x80", status::outside, "\\replacechar ", "mxrplent: Not found: 0x0\n", ""},
+      {"\xe0\x82\xa6\xe2", status::outside, "\xa6", "", "\xe2"},
+      {"\xed\xa0\x80", status::outside, "\\replacechar ", "mxrplent: Not found: 0xd800\n", ""},
+      {"\xf4\x90\x80\x80", status::outside, "\\replacechar ",
+       "mxrplent: Not found: 0x110000\n", ""},
+      {"\xf7\xbf\xbf\xbf", status::outside, "\\replacechar ",
+       "mxrplent: Not found: 0x1fffff\n", ""},
+      // U+0080 to U+00A0 are looked up like any other code point
+      {"\xc2\x80 ", status::outside, "\\pad{}", "", " "},
+      {"\xc2\x80y", status::outside, "\\pad ", "", "y"},
+  });
+}
+
+TEST(HandleUnicode, ByteThatBeginsNoCharacterIsCodePointZero) {
+  const std::string not_found = "mxrplent: Not found: 0x0\n";
+  expect_cases({
+      {"\x80" "a", status::outside, "\\replacechar ", not_found, "a"},
+      {"\xbf\x80", status::outside, "\\replacechar ", not_found, "\x80"},
+      {"\xf8\x80\x80\x80\x80", status::outside, "\\replacechar ", not_found, "\x80\x80\x80\x80"},
+      {"\xff", status::math, "\\text{\\replacechar }", not_found, ""},
+  });
+}
+
+TEST(HandleUnicode, TruncatedSequenceLeavesTheByteThatCutItShort) {
+  const std::string not_found = "mxrplent: Not found: 0x0\n";
+  expect_cases({
+      {"\xc3" "A", status::outside, "\\replacechar ", not_found, "A"},
+      {"\xe9\n", status::text, "\\replacechar ", not_found, "\n"},
+      {"\xe2\x9c" "b", status::outside, "\\replacechar ", not_found, "b"},
+      {"\xf0\x9d\x90\xc2\x96", status::outside, "\\replacechar ", not_found, "\xc2\x96"},
+      {"\xc3\xc3\xa9", status::outside, "\\replacechar ", not_found, "\xc3\xa9"},
+      {"\xc3", status::outside, "\\replacechar ", not_found, ""},
+      {"\xe2\x9c", status::math, "\\text{\\replacechar }", not_found, ""},
+      {"\xf0\x9d\x90", status::outside, "\\replacechar ", not_found, ""},
+  });
+}
+
+TEST(HandleUnicode, WritesLatin1AsBytesAndLooksUpTheRest) {
+  code_point_map latin1_table = table;
+  for (int code = 0xA1; code <= 0xFF; ++code) latin1_table[code].latex_macro = "\\unused{}";
+  for (status region : all_regions) {
+    for (int code = 0xA1; code <= 0xFF; ++code) {
+      handled h = handle_first(utf8(code) + "x", region, latin1_table);
+      EXPECT_EQ(h.out, std::string(1, static_cast<char>(code))) << code;
+      EXPECT_EQ(h.err, "");
+    }
+  }
+  expect_cases({
+      {"\xc2\xa0", status::outside, "~", "", ""},
+      {"\xc2\xa0", status::math, "\\text{~}", "", ""},
+      {"\xc2\x99", status::text, "\\replacechar ", "mxrplent: Not found: 0x99\n", ""},
+      {utf8(0xE009), status::text, "\\replacechar ", "mxrplent: Not found: 0xe009\n", ""},
+  });
+}
+
+TEST(HandleUnicode, DelimitersWriteNothingWhateverTheTableSays) {
+  struct delimiter_case {
+    int code;
+    status before;
+    status after;
+  };
+  const delimiter_case cases[] = {
+      {0x98, status::math, status::text},     {0x9C, status::text, status::outside},
+      {0x96, status::text, status::math},     {0x97, status::math, status::outside},
+      {0x86, status::math, status::text_math}, {0x87, status::text_math, status::outside},
+  };
+  code_point_map delimiter_table = table;
+  for (const delimiter_case& c : cases) delimiter_table[c.code].latex_macro = "\\wrong{}";
+  for (const delimiter_case& c : cases) {
+    handled h = handle_first(utf8(c.code) + "q", c.before, delimiter_table);
+    EXPECT_EQ(h.out, "") << c.code;
+    EXPECT_EQ(h.err, "") << c.code;
+    EXPECT_EQ(h.rest, "q") << c.code;
+    EXPECT_EQ(h.top, c.after) << c.code;
+  }
+}
+
+TEST(HandleUnicode, AdaptsMacrosToMathInTheOrderOfTheTests) {
+  for (status region : {status::math, status::text_math}) {
+    expect_cases({
+        {utf8(0x3B1) + "x", region, "\\alpha", "", "x"},
+        {utf8(0xE001), region, "", "", ""},
+        {utf8(0xE002), region, "\\ifmmode", "", ""},
+        {utf8(0xE003), region, "\\text{\\ifmmod}", "", ""},
+        {utf8(0xE004), region, "ifmmode\\alpha\\else a\\fi", "", ""},
+        {utf8(0xE005) + "x", region, "\\ifmmode x\\fi{}", "", "x"},
+        {utf8(0x2026) + "x", region, "\\text{\\ldots{}}", "", "x"},
+        {utf8(0xE008), region, "\\text{ab}", "", ""},
+    });
+  }
+}
+
+TEST(HandleUnicode, EmptyGroupBecomesABlankBeforeAnythingButWhiteSpace) {
+  for (status region : {status::outside, status::text}) {
+    expect_cases({
+        {utf8(0x2026) + "x", region, "\\ldots ", "", "x"},
+        {utf8(0x2026) + "{", region, "\\ldots ", "", "{"},
+        {utf8(0x2026) + "\xc3\xa9", region, "\\ldots ", "", "\xc3\xa9"},
+        {utf8(0x2026) + "\x80", region, "\\ldots ", "", "\x80"},
+        {utf8(0x2026) + " x", region, "\\ldots{}", "", " x"},
+        {utf8(0x2026) + "\n", region, "\\ldots{}", "", "\n"},
+        {utf8(0x2026) + "\t", region, "\\ldots{}", "", "\t"},
+        {utf8(0x2026) + "\v", region, "\\ldots{}", "", "\v"},
+        {utf8(0x2026) + "\f", region, "\\ldots{}", "", "\f"},
+        {utf8(0x2026) + "\r", region, "\\ldots{}", "", "\r"},
+        {utf8(0x2026), region, "\\ldots{}", "", ""},
+        {utf8(0x3B1) + "x", region, "$\\alpha${}", "", "x"},
+        {utf8(0xE001) + "x", region, "${}", "", "x"},
+        {utf8(0xE006) + "x", region, "{}", "", "x"},
+        {utf8(0xE007) + "x", region, "x ", "", "x"},
+        {utf8(0xE005) + "x", region, "\\ifmmode x\\fi ", "", "x"},
+        {utf8(0x2701) + "x", region, "\\ding{33}", "", "x"},
+    });
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "text_pass.h"
+
+#include <array>
+#include <bit>
+#include <span>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "delimiters.h"
+#include "messages.h"
+#include "replace.h"
+
+namespace {
+
+// The bytes that handle_unicode copies unchanged, outside text regions
+// and inside them.
+using plain_bytes = std::array<bool, 256>;
+
+plain_bytes make_plain_bytes(bool escaping) {
+  plain_bytes plain{};
+  for (int byte = 0; byte < 0x80; ++byte)
+    plain[byte] = !escaping || text_escape(static_cast<unsigned char>(byte)).empty();
+  return plain;
+}
+
+const plain_bytes plain_elsewhere = make_plain_bytes(false);
+const plain_bytes plain_in_text = make_plain_bytes(true);
+
+// C2 A1 to C3 BF: U+00A1 to U+00FF, which handle_unicode writes as one byte
+// in every region. C2 80 to C2 A0 hold the delimiters and are looked up.
+bool is_latin1_pair(unsigned char lead, unsigned char next) {
+  if (lead == 0xC3) return (next & 0xC0) == 0x80;
+  return lead == 0xC2 && next >= 0xA1 && next <= 0xBF;
+}
+
+struct copied {
+  size_t read = 0;
+  size_t written = 0;
+};
+
+// The Latin-1 byte of the letter that starts at `in`, or -1 if the bytes
+// in hand do not make one.
+int latin1_letter(const unsigned char* in, size_t available) {
+  if (available < 2 || !is_latin1_pair(in[0], in[1])) return -1;
+  return ((in[0] & 0x1F) << 6) | (in[1] & 0x3F);
+}
+
+// Writes the escape of the ASCII byte at `done.read` if it has one and it
+// fits; false, with nothing done, otherwise.
+bool copy_escape(unsigned char byte, std::span<char> room, copied& done) {
+  std::string_view escape = text_escape(byte);
+  if (escape.empty() || escape.size() > room.size() - done.written) return false;
+  escape.copy(room.data() + done.written, escape.size());
+  done.written += escape.size();
+  done.read += 1;
+  return true;
+}
+
+// The two cases that need no more than the bytes in hand: an escape, or a
+// Latin-1 letter written as its byte. False, with nothing done, for
+// anything else.
+bool copy_simple_character(std::string_view ahead, std::span<char> room, copied& done) {
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data()) + done.read;
+  if (*in < 0x80) return copy_escape(*in, room, done);
+  int letter = latin1_letter(in, ahead.size() - done.read);
+  if (letter < 0 || done.written == room.size()) return false;
+  room[done.written++] = static_cast<char>(letter);
+  done.read += 2;
+  return true;
+}
+
+#ifdef __SSE2__
+// Bit i set where byte i of `bytes` would not be copied as it is.
+unsigned special_bytes(__m128i bytes, bool escaping) {
+  __m128i special = bytes;
+  if (escaping) {
+    auto equal = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    // lo <= byte <= hi, as a signed comparison after moving lo to -128
+    auto within = [bytes](int lo, int hi) {
+      __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+      return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + hi - lo + 1)));
+    };
+    special = _mm_or_si128(special, _mm_or_si128(within('!', '\''), equal('-')));
+    special = _mm_or_si128(special, _mm_or_si128(equal('<'), within('>', '?')));
+    special = _mm_or_si128(special, _mm_or_si128(equal('\\'), within('^', '`')));
+    special = _mm_or_si128(special, _mm_or_si128(equal('{'), within('}', '~')));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Copies what handle_unicode would copy unchanged, escapes and Latin-1
+// letters straight from the input buffer into the output buffer, up to the
+// first byte that needs handle_unicode or the end of either buffer.
+copied copy_plain_text(std::string_view ahead, std::span<char> room, status region) {
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
+  bool escaping = escapes_ascii(region);
+  copied done;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: all of them are stored, and those before the
+  // first one that needs attention count as copied.
+  while (done.read + 16 <= ahead.size() && done.written + 16 <= room.size()) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done.read));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room.data() + done.written), bytes);
+    unsigned special = special_bytes(bytes, escaping);
+    size_t plain = special == 0 ? 16 : static_cast<size_t>(std::countr_zero(special));
+    done.read += plain;
+    done.written += plain;
+    if (special == 0) continue;
+    // Latin-1 letters are the most common case by far; the block leaves room.
+    int letter = latin1_letter(in + done.read, ahead.size() - done.read);
+    if (letter >= 0) {
+      room[done.written++] = static_cast<char>(letter);
+      done.read += 2;
+    } else if (in[done.read] >= 0x80 || !copy_escape(in[done.read], room, done)) {
+      return done;
+    }
+  }
+#endif
+  const plain_bytes& plain = escaping ? plain_in_text : plain_elsewhere;
+  while (done.read < ahead.size() && done.written < room.size()) {
+    unsigned char byte = in[done.read];
+    if (plain[byte]) {
+      room[done.written++] = static_cast<char>(byte);
+      ++done.read;
+    } else if (!copy_simple_character(ahead, room, done)) {
+      break;
+    }
+  }
+  return done;
+}
+
+status_stack start_pass() {
+  status_stack stack;
+  stack.push(status::outside);
+  return stack;
+}
+
+void end_pass(status_stack& stack) {
+  stack.pop();
+  if (!stack.empty()) report("Not all delimiters were closed");
+}
+
+}  // namespace
+
+void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& table) {
+  status_stack stack = start_pass();
+  macro_lookup macros(table);
+  while (!out.failed()) {
+    std::string_view ahead = in.ahead();
+    if (ahead.empty()) break;
+    std::span<char> room = out.room();
+    copied done = copy_plain_text(ahead, room, stack.top());
+    in.skip(done.read);
+    out.commit(done.written);
+    if (done.read == ahead.size() || done.written == room.size()) continue;
+    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
+  }
+  end_pass(stack);
+}
+
+void process_tex_file_by_byte(byte_reader& in, byte_writer& out,
+                              const code_point_map& table) {
+  status_stack stack = start_pass();
+  macro_lookup macros(table);
+  for (int byte = in.get(); byte != byte_reader::end_of_input && !out.failed();
+       byte = in.get())
+    handle_unicode(static_cast<unsigned char>(byte), in, out, stack, macros);
+  end_pass(stack);
+}

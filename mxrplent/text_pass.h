@@ -1,0 +1,13 @@
+// The text pass: every byte of the input through handle_unicode, and the
+// check that every region opened was closed.
+#pragma once
+
+#include "byte_io.h"
+#include "entity_table.h"
+
+// Copies each run of bytes that needs no attention in one piece.
+void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& table);
+
+// The same pass a byte at a time; the plain reference for the one above.
+void process_tex_file_by_byte(byte_reader& in, byte_writer& out,
+                              const code_point_map& table);

@@ -1,0 +1,155 @@
+#include "text_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dingbats.h"
+#include "test_text.h"
+
+namespace {
+
+struct pass_result {
+  std::string out;
+  std::string err;
+};
+
+using pass_function = void (*)(byte_reader&, byte_writer&, const code_point_map&);
+
+pass_result run_pass(pass_function pass, const std::string& input, const code_point_map& table,
+                     size_t block_size = 65536) {
+  pass_result result;
+  byte_reader in(input, block_size);
+  testing::internal::CaptureStderr();
+  {
+    byte_writer out(result.out);
+    pass(in, out, table);
+    out.flush();
+  }
+  result.err = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+code_point_map make_table() {
+  code_point_map table;
+  table[0x2026].latex_macro = "\\ldots{}";
+  table[0x3B1].latex_macro = "$\\alpha${}";
+  table[0x2014].latex_macro = "\\textemdash{}";
+  table[0xFFFD].latex_macro = "\\replacechar ";
+  add_dingbat_macros(table);
+  return table;
+}
+
+const code_point_map table = make_table();
+
+const std::string start_text = utf8(0x98), end_text = utf8(0x9C);
+const std::string start_math = utf8(0x96), end_math = utf8(0x97);
+const std::string start_text_math = utf8(0x86), end_text_math = utf8(0x87);
+const std::string not_closed = "mxrplent: Not all delimiters were closed\n";
+
+TEST(ProcessTexFile, EmptyInputWritesNothing) {
+  pass_result r = run_pass(process_tex_file, "", table);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ProcessTexFile, AsciiOutsideRegionsIsCopiedUnchanged) {
+  std::string ascii;
+  for (int byte = 0; byte < 0x80; ++byte) ascii += static_cast<char>(byte);
+  ascii = ascii + "\\section{A_b} 50% $x^2$ -- ``quoted''\n" + ascii;
+  pass_result r = run_pass(process_tex_file, ascii, table);
+  EXPECT_EQ(r.out, ascii);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ProcessTexFile, RegionsChangeHowTheTextIsWritten) {
+  const std::string input = "a" + start_text + "b" + end_text + "c " + "50% \\ok" + start_text +
+                            "50% \\ok" + start_math + "a_b" + utf8(0x3B1) + start_text_math +
+                            "a_b" + utf8(0x2026) + end_text_math + end_math + utf8(0x2026) +
+                            "x" + end_text + utf8(0x2701) + "\n";
+  pass_result r = run_pass(process_tex_file, input, table);
+  EXPECT_EQ(r.out,
+            "abc 50% \\ok50\\% {\\mbox{\\char92{}}}ok"
+            "a_b\\alphaa{\\mbox{\\char95{}}}b\\text{\\ldots{}}\\ldots x\\ding{33}\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ProcessTexFile, ReportsOpenRegionsOnceAtTheEnd) {
+  struct open_case {
+    std::string input;
+    std::string out;
+    std::string err;
+  };
+  const open_case cases[] = {
+      {"a" + start_text + "b_", "ab{\\mbox{\\char95{}}}", not_closed},
+      {start_math + "x" + start_text + "y", "xy", not_closed},
+      {start_text + start_text + start_text + "z", "z",
+       "mxrplent: warning: strange nesting of text delimiters\n"
+       "mxrplent: warning: strange nesting of text delimiters\n" + not_closed},
+      {start_math + start_text + end_text + end_math, "", ""},
+      {end_text + "x", "x", "mxrplent: Internal error: end delimiter without start delimiter\n"},
+  };
+  for (const open_case& c : cases) {
+    pass_result r = run_pass(process_tex_file, c.input, table);
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+  }
+}
+
+TEST(ProcessTexFile, LookaheadAfterAMacroIsHandledNext) {
+  const std::string input = utf8(0x2026) + utf8(0x2014) + "\xc3\xa9" + utf8(0x2026) +
+                            start_text + utf8(0x2026) + "\n";
+  for (size_t block : {1, 2, 3, 65536}) {
+    pass_result r = run_pass(process_tex_file, input, table, block);
+    EXPECT_EQ(r.out, "\\ldots \\textemdash \xe9\\ldots \\ldots{}\n") << block;
+    EXPECT_EQ(r.err, not_closed) << block;
+  }
+}
+
+TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
+  const std::string openers[] = {"", start_text, start_math, start_math + start_text_math};
+  for (const std::string& opener : openers) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (const char* after : {"", "\xa9", "\xa0", "\xa1", "\x98", "\x80", " ", "x"}) {
+        std::string input = opener + std::string(17, 'p') + static_cast<char>(byte) + after +
+                            std::string(20, 'q');
+        pass_result reference = run_pass(process_tex_file_by_byte, input, table);
+        pass_result fast = run_pass(process_tex_file, input, table);
+        EXPECT_EQ(fast.out, reference.out) << testing::PrintToString(input);
+        EXPECT_EQ(fast.err, reference.err) << testing::PrintToString(input);
+      }
+    }
+  }
+}
+
+// Pieces that exercise every path of handle_unicode, joined at random.
+std::string random_input(std::mt19937& random, size_t pieces) {
+  static const std::vector<std::string> alphabet = {
+      "a", "Z", "0", " ", "\n", "\t", "\r", "\\", "{", "}", "%", "_", "~", "-", "\"", "!",
+      "$", std::string(1, '\0'), "plain words ", "\xc3\xa9", "\xc2\xa0", "\xc2\xa1",
+      utf8(0x2026), utf8(0x2014), utf8(0x3B1), utf8(0x2701), utf8(0x2460), utf8(0x1D400),
+      start_text, end_text, start_math, end_math, start_text_math, end_text_math,
+      "\x80", "\xbf", "\xf8", "\xff", "\xc3", "\xe2\x80", "\xf0\x9d", "\xf0\x9d\x90",
+      "\xc0\x80", "\xed\xa0\x80"};
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::string input;
+  for (size_t i = 0; i < pieces; ++i) input += alphabet[pick(random)];
+  return input;
+}
+
+TEST(ProcessTexFile, CopyingRunsChangesNothingAgainstTheByteByBytePass) {
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 400; ++round) {
+    std::string input = random_input(random, 1 + round % 200);
+    pass_result reference = run_pass(process_tex_file_by_byte, input, table);
+    for (size_t block : {1, 3, 16, 65536}) {
+      pass_result fast = run_pass(process_tex_file, input, table, block);
+      ASSERT_EQ(fast.out, reference.out) << testing::PrintToString(input) << " block " << block;
+      ASSERT_EQ(fast.err, reference.err) << testing::PrintToString(input) << " block " << block;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The sample inputs stay good inputs: each program converts its sample
+# without a message, the article loses every region mark, the bibliography
+# gives well-formed XML and xindy reads the raw index without a warning.
+# Usage: examples.sh SOURCE_DIR BUILD_DIR "PROGRAM..."
+set -euo pipefail
+examples=$1/examples
+build=$2
+programs=" $3 "
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() { echo "$*"; status=1; }
+has() { [[ $programs = *" $1 "* ]]; }
+quiet() { # NAME: the program said nothing on standard error
+  [ ! -s "$tmp/$1.err" ] || fail "$1 said: $(head -n 3 "$tmp/$1.err")"
+}
+
+if has mxcrent && has mxrplent; then
+  lib=$tmp/lib
+  if [ -f "$build/lib/mxlatex.ent" ]; then cp -R "$build/lib" "$lib"; else cp -R "$1/data/sample-lib" "$lib"; fi
+  MXLIBDIR=$lib "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" || fail "mxcrent failed"
+  MXLIBDIR=$lib "$build/mxrplent/mxrplent" <"$examples/article.tex" >"$tmp/article.tex" \
+    2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
+  quiet mxrplent
+  ! LC_ALL=C grep -q $'[\x80-\x9f]' "$tmp/article.tex" || fail "region marks left in article.tex"
+fi
+
+if has refscrub; then
+  { echo '<references>'; "$build/refscrub/refscrub" <"$examples/references.tex" || fail "refscrub failed"
+    echo '</references>'; } >"$tmp/references.xml"
+  xmllint --noout "$tmp/references.xml" || fail "references.tex does not give well-formed XML"
+fi
+
+if has mx2xindy; then
+  "$build/mx2xindy/mx2xindy" <"$examples/index.xml" >"$tmp/index.raw" 2>"$tmp/mx2xindy.err" ||
+    fail "mx2xindy failed on index.xml"
+  quiet mx2xindy
+  xindy -q -I xindy -M "$examples/index.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
+    "$tmp/index.raw" >"$tmp/xindy.out" 2>&1 || fail "xindy failed: $(cat "$tmp/xindy.out")"
+  ! grep -i -E "warning|error" "$tmp/index.ilg" "$tmp/xindy.out" || fail "xindy complained about index.raw"
+  grep -q 'model of, \\emph{2}--\\emph{4}' "$tmp/index.ind" || fail "index.ind lacks the page range"
+fi
+exit $status

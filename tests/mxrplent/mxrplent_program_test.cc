@@ -1,0 +1,209 @@
+// mxrplent as a user runs it: a table in the library directory through
+// MXLIBDIR, a document on standard input, the converted text, the messages
+// and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_runner.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string start_text = "\xc2\x98", end_text = "\xc2\x9c";
+const std::string start_math = "\xc2\x96", end_math = "\xc2\x97";
+const std::string start_text_math = "\xc2\x86", end_text_math = "\xc2\x87";
+
+const std::string scissors = "\xe2\x9c\x81";        // U+2701, dingbat 33
+const std::string em_dash = "\xe2\x80\x94";         // U+2014
+const std::string ellipsis = "\xe2\x80\xa6";        // U+2026
+const std::string alpha = "\xce\xb1";               // U+03B1
+const std::string e_acute = "\xc3\xa9";             // U+00E9
+
+const char* const small_table =
+    "0xa0\tnbsp                     \"~\"\n"
+    "\n\n"
+    "0x3b1\talpha                    \"$\\alpha${}\"\n"
+    "\n\n\n"
+    "0x2026\thellip                   \"\\ldots{}\"\n"
+    "0x2701\tscissors                 \"\\scissors{}\"\n"
+    "0x2705\tcheck                    \"\\checkmark{}\"\n";
+
+run_result run_mxrplent(const std::string& libdir, run_options options) {
+  options.env.push_back({"MXLIBDIR", libdir});
+  return run_program(MXRPLENT_PATH, options);
+}
+
+run_result run_mxrplent(const std::string& libdir, const std::string& input) {
+  run_options options;
+  options.input = input;
+  return run_mxrplent(libdir, options);
+}
+
+TEST(Mxrplent, TakesEachCharacterItsWay) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_result r = run_mxrplent(lib.path(), "caf" + e_acute + " " + scissors + " " + start_math +
+                                              scissors + alpha + "+x" + end_math + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "caf\xe9 \\ding{33} \\text{\\ding{33}}\\alpha+x\n");
+}
+
+TEST(Mxrplent, EmptyInputWritesNothing) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_result r = run_mxrplent(lib.path(), "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Mxrplent, DingbatsReplaceTheTableButOnlyForTheirOwnCodePoints) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_result r = run_mxrplent(lib.path(), scissors + " \xe2\x91\xa0 \xe2\x99\xa0 \xe2\x9f\x9e " +
+                                              "\xe2\x9c\x85 " + start_text + scissors + end_text);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "\\ding{33} \\ding{172} \\ding{171} \\ding{254} \\checkmark{} \\ding{33}");
+}
+
+TEST(Mxrplent, UnknownCharactersTakeTheTablesReplacementMacro) {
+  temp_dir lib;
+  lib.write("mxents.txt", std::string(small_table) + "\n\n\n0xfffd\treplace  \"[?]\"\n");
+  run_result r = run_mxrplent(lib.path(), em_dash + "\xc2\xa0\xf0\x9d\x90\x80" + em_dash);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "mxrplent: Not found: 0x2014\nmxrplent: Not found: 0x1d400\n"
+            "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "[?]~[?][?]");
+}
+
+TEST(Mxrplent, MissingTableStillConvertsButFails) {
+  temp_dir lib;
+  run_result r = run_mxrplent(lib.path(), e_acute + scissors + em_dash + "x\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxrplent: File " + lib.path() +
+                       "/mxents.txt couldn't be opened\n"
+                       "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "\xe9\\ding{33}\\replacechar x\n");
+}
+
+TEST(Mxrplent, TableThatIsADirectoryCountsAsMissing) {
+  temp_dir lib;
+  lib.write("mxents.txt/inside", small_table);
+  run_result r = run_mxrplent(lib.path(), em_dash);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxrplent: File " + lib.path() +
+                       "/mxents.txt couldn't be opened\n"
+                       "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "\\replacechar ");
+}
+
+TEST(Mxrplent, OpenRegionsAreReportedOnceAfterTheWholeOutput) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_result r = run_mxrplent(lib.path(), start_text + "50% " + start_math + "a_b" +
+                                              start_text_math + "a_b" + ellipsis);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "mxrplent: Not all delimiters were closed\n");
+  EXPECT_EQ(r.out, "50\\% a_ba{\\mbox{\\char95{}}}b\\text{\\ldots{}}");
+}
+
+TEST(Mxrplent, TruncatedSequencesSwallowNothing) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_result r = run_mxrplent(lib.path(), "caf\xe9\nna\xefve " + start_text + "x\xe2\x80" +
+                                              end_text + "\xf0\x9d");
+  EXPECT_EQ(r.status, 0);
+  std::string not_found;
+  for (int i = 0; i < 4; ++i) not_found += "mxrplent: Not found: 0x0\n";
+  EXPECT_EQ(r.err, not_found);
+  EXPECT_EQ(r.out, "caf\\replacechar \nna\\replacechar ve x\\replacechar \\replacechar ");
+}
+
+TEST(Mxrplent, LongInputStreamsThroughUnchangedInShape) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  const std::string unit = "Le caf" + e_acute + " est " + start_text + "100% " + ellipsis +
+                           "s" + end_text + " " + start_math + "x_1" + alpha + end_math + "\n";
+  const std::string written = "Le caf\xe9 est 100\\% \\ldots s x_1\\alpha\n";
+  std::string input, expected;
+  for (int i = 0; i < 100000; ++i) {
+    input += unit;
+    expected += written;
+  }
+  run_result r = run_mxrplent(lib.path(), input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == expected) << "output differs from the expected " << expected.size()
+                                 << " bytes; got " << r.out.size();
+}
+
+TEST(Mxrplent, WriteErrorsFailWithTheReason) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  struct write_case {
+    const char* what;
+    bool close_stdout;
+    size_t input_size;
+    std::string reason;
+  };
+  const write_case cases[] = {
+      {"full device", false, 10, "No space left on device"},
+      {"full device, long input", false, 1 << 20, "No space left on device"},
+      {"closed", true, 10, "Bad file descriptor"},
+      {"closed, long input", true, 1 << 20, "Bad file descriptor"},
+  };
+  for (const write_case& c : cases) {
+    run_options options;
+    options.input = std::string(c.input_size, 'x') + em_dash;
+    if (c.close_stdout) {
+      options.close_stdout = true;
+    } else {
+      options.stdout_file = "/dev/full";
+    }
+    run_result r = run_mxrplent(lib.path(), options);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err.substr(r.err.find("mxrplent: write error")),
+              "mxrplent: write error: " + c.reason + "\n") << c.what;
+  }
+}
+
+// The list of entity files that mxcrent reads; those not laid out here
+// are reported missing, which does not stop it.
+void lay_out_library(const temp_dir& lib) {
+  lib.write("html/lat1.ent", "<!ENTITY eacute \"&#233;\" >\n<!ENTITY nbsp \"&#160;\" >\n");
+  lib.write("iso8879/isogrk1.ent", "<!ENTITY alpha \"&#x003B1;\" >\n");
+  lib.write("iso8879/isopub.ent",
+            "<!ENTITY mdash \"&#x02014;\" >\n<!ENTITY hellip \"&#x02026;\" >\n");
+  lib.write("mxlatex.ent",
+            "<!ENTITY alpha \"$\\alpha${}\" >\n<!ENTITY mdash \"\\textemdash{}\" >\n"
+            "<!ENTITY hellip \"\\ldots{}\" >\n<!ENTITY nbsp \"~\" >\n"
+            "<!ENTITY uc--x2122 \"\\texttrademark{}\" >\n");
+}
+
+TEST(Mxrplent, ConvertsWithTheTableThatMxcrentBuilds) {
+  temp_dir lib;
+  lay_out_library(lib);
+  run_options build;
+  build.env = {{"MXLIBDIR", lib.path()}};
+  run_result built = run_program(MXCRENT_PATH, build);
+  ASSERT_EQ(built.status, 0) << built.err;
+  ASSERT_TRUE(lib.exists("mxents.txt"));
+
+  run_result r = run_mxrplent(
+      lib.path(), "Caf" + e_acute + "\xe2\x84\xa2" + "s" + em_dash + "well" + ellipsis + "\n" +
+                      start_math + alpha + "\xc2\xa0" + start_text + "a" + em_dash + "b" +
+                      end_text + end_math + " " + start_text + "\"" + alpha + "\"" + end_text +
+                      "\xe2\x84\x9d\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0x211d\n");
+  EXPECT_EQ(r.out,
+            "Caf\xe9\\texttrademark s\\textemdash well\\ldots{}\n"
+            "\\alpha\\text{~}a\\textemdash b {\\mbox{\\char34{}}}$\\alpha${}{\\mbox{\\char34{}}}"
+            "\\replacechar \n");
+}
+
+}  // namespace
