@@ -1,0 +1,31 @@
+// The table reader over an arbitrary "mxents.txt". Every stored entry has
+// a name without white space and a macro on one line, U+FFFD always has a
+// macro, and what is read, written again, reads back the same.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "messages.h"
+#include "table_check.h"
+
+const char* const program_name = "mxrplent";
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  code_point_map table;
+  read_entities(in, table);
+  for (const auto& [code, e] : table) {
+    if (e.latex_macro.empty() || e.latex_macro.find('\n') != std::string::npos) std::abort();
+    if (code == replacement_character) continue;
+    if (e.name.empty()) std::abort();
+    for (char c : e.name)
+      if (std::isspace(static_cast<unsigned char>(c))) std::abort();
+  }
+  if (!table.contains(replacement_character)) std::abort();
+  // The default U+FFFD has no name, so no line could hold it.
+  if (table[replacement_character].name.empty()) table.erase(replacement_character);
+  check_round_trip(table);
+  return 0;
+}
