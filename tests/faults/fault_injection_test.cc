@@ -1,0 +1,152 @@
+// Faults of the environment the programs run in: a library directory or
+// table that cannot be used, standard streams that are closed. Each gets
+// its one-line message and its exit status, and no table is lost. As root
+// every file can be read and written, so the permission cases run only
+// for other users; the rest builds its faults from things root cannot
+// read through either: a directory where a file belongs, a path through a
+// regular file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string em_dash = "\xe2\x80\x94";
+const std::string table = "0x2014\tmdash                    \"---\"\n";
+
+bool running_as_root() { return geteuid() == 0; }
+
+run_result run_in(const std::string& program, const std::string& libdir,
+                  const std::string& input = "") {
+  run_options options;
+  options.env = {{"MXLIBDIR", libdir}};
+  options.input = input;
+  return run_program(program, options);
+}
+
+// Runs `program` from a shell with standard input or output closed.
+run_result run_closed(const temp_dir& dir, const std::string& program, const char* redirection,
+                      const std::string& libdir) {
+  std::string script = dir.file("closed.sh");
+  write_file(script, "#!/bin/sh\nexec " + program + " " + redirection + "\n");
+  chmod(script.c_str(), 0755);
+  run_options options;
+  options.env = {{"MXLIBDIR", libdir}};
+  return run_program(script, options);
+}
+
+struct unusable_table {
+  const char* what;
+  std::string libdir;  // relative to a scratch directory
+  bool needs_non_root;
+};
+
+class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
+
+// The text is still converted, with the replacement macro, but the run
+// fails: its output is not what the table would have given.
+TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
+  const unusable_table& c = GetParam();
+  if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "root reads any file";
+  temp_dir scratch;
+  scratch.write("plainfile", "not a directory\n");
+  scratch.write("lib/mxents.txt", table);
+  chmod(scratch.file("lib/mxents.txt").c_str(), 0);
+  std::filesystem::create_directories(scratch.file("dirlib/mxents.txt"));
+  std::string libdir = scratch.file(c.libdir);
+  run_result r = run_in(MXRPLENT_PATH, libdir, "a" + em_dash + "b");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be opened\n"
+                   "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.out, "a\\replacechar b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MxrplentUnusableTable,
+    testing::Values(unusable_table{"MissingDirectory", "missing", false},
+                    unusable_table{"DirectoryIsAFile", "plainfile", false},
+                    unusable_table{"PathThroughAFile", "plainfile/lib", false},
+                    unusable_table{"TableIsADirectory", "dirlib", false},
+                    unusable_table{"TableUnreadable", "lib", true}),
+    [](const auto& info) { return info.param.what; });
+
+// A library directory that is a regular file: every entity file and the
+// table fail to open, the file stays as it was, and the run fails.
+TEST(MxcrentUnusableDirectory, RegularFileInPlaceOfTheDirectory) {
+  temp_dir scratch;
+  const std::string content = "0x41\tA                        \"A\"\n";
+  scratch.write("lib", content);
+  run_result r = run_in(MXCRENT_PATH, scratch.file("lib"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("mxcrent: File " + scratch.file("lib") +
+                              "/mxents.txt couldn't be opened\n"))
+      << r.err;
+  EXPECT_EQ(scratch.read("lib"), content);
+}
+
+TEST(MxcrentUnusableDirectory, ReadOnlyDirectoryKeepsTheOldTable) {
+  if (running_as_root()) GTEST_SKIP() << "root writes into any directory";
+  temp_dir lib;
+  const std::string old_table = "0x41\tA                        \"A\"\n";
+  lib.write("mxents.txt", old_table);
+  chmod(lib.path().c_str(), 0555);
+  run_result r = run_in(MXCRENT_PATH, lib.path());
+  chmod(lib.path().c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("mxcrent: File " + lib.path() + "/mxents.txt couldn't be opened\n"));
+  EXPECT_EQ(lib.read("mxents.txt"), old_table);
+}
+
+// An entity file that cannot be read is reported like a missing one, and
+// the table is built from the others.
+TEST(MxcrentUnusableEntityFile, DirectoryInPlaceOfAFileIsReportedAndSkipped) {
+  temp_dir lib;
+  std::filesystem::create_directories(lib.file("html/lat1.ent/inside"));
+  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
+  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
+  run_result r = run_in(MXCRENT_PATH, lib.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("mxcrent: File " + lib.path() + "/html/lat1.ent couldn't be opened\n"),
+            std::string::npos);
+  EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
+}
+
+// With standard output closed, the first file mxcrent opens takes its
+// descriptor; the table must still be whole.
+TEST(ClosedStreams, MxcrentNeedsNoStandardOutput) {
+  temp_dir lib;
+  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
+  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
+  run_result r = run_closed(lib, MXCRENT_PATH, ">&-", lib.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
+}
+
+TEST(ClosedStreams, ClosedStandardInputIsAReadError) {
+  temp_dir lib;
+  lib.write("mxents.txt", table);
+  struct closed_case {
+    std::string program;
+    int status;
+    std::string err;
+  };
+  const std::vector<closed_case> cases = {
+      {MXRPLENT_PATH, 1, "mxrplent: read error: Bad file descriptor\n"},
+      {REFSCRUB_PATH, 2, "input in flex scanner failed\n"},
+      {MX2XINDY_PATH, 2, "input in flex scanner failed\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_closed(lib, c.program, "<&-", lib.path());
+    EXPECT_EQ(r.status, c.status) << c.program;
+    EXPECT_EQ(r.err, c.err) << c.program;
+  }
+}
+
+}  // namespace
