@@ -1,5 +1,6 @@
-// The two scanners on hostile bytes: every byte value in every state, NUL
-// in front of each, and lines far longer than any buffer.
+// Hostile input: every byte value in every state of the two scanners,
+// with NUL in front of each, lines far longer than any buffer, and a
+// hundred thousand regions or entries that nest.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -126,6 +128,30 @@ TEST(HostileLines, HundredThousandNestedEntries) {
   run_result r = run_program(MX2XINDY_PATH, input);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count(r.err, '\n'), 100000u);
+}
+
+// Text and math regions nested a hundred thousand deep: each keeps its
+// own escapes, and only a region left open is reported, once.
+TEST(HostileLines, HundredThousandNestedRegions) {
+  const std::string start[2] = {"\xc2\x98", "\xc2\x96"}, end[2] = {"\xc2\x9c", "\xc2\x97"};
+  const std::string written[2] = {"{\\mbox{\\char95{}}}", "_"};
+  const int depth = 100000;
+  std::string input, expected;
+  for (int i = 0; i < depth; ++i) input += start[i % 2] + "_", expected += written[i % 2];
+  for (int i = depth - 1; i >= 0; --i) input += end[i % 2];
+  temp_dir lib;
+  lib.write("mxents.txt", "");
+  run_options options;
+  options.env = {{"MXLIBDIR", lib.path()}};
+  options.input = input;
+  run_result r = run_program(MXRPLENT_PATH, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == expected);
+
+  options.input = input.substr(0, input.size() - end[0].size());
+  r = run_program(MXRPLENT_PATH, options);
+  EXPECT_EQ(r.err, "mxrplent: Not all delimiters were closed\n");
 }
 
 }  // namespace
