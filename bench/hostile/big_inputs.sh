@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Big and hostile inputs, measured: each filter over a streamed input of
+# 1 MiB and of 1 GiB (peak memory must not grow with the input), over one
+# line of 100 MB without a newline, and mxcrent over an entity file of one
+# million declarations. Inputs come from generators through pipes and are
+# never stored, but for the entity file. Prints one markdown table. The
+# cut at SIZE falls inside a unit, so a region or an entry is left open
+# at the end, and its one message is expected.
+#
+# Usage: bench/hostile/big_inputs.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export LC_ALL=C
+
+for program in mxcrent mxrplent refscrub mx2xindy; do
+  [ -x "$build/$program/$program" ] || { echo "build $build/$program/$program first" >&2; exit 1; }
+done
+
+# One unit of each filter's input: a line of typical text.
+mxrplent_unit=$(printf 'Caf\xc3\xa9 \xe2\x80\x94 \xc2\x96x_\xce\xb1\xc2\x97 and \xc2\x98a_b \xe2\x80\xa6\xc2\x9c ok\n')
+refscrub_unit='M\"uller, J. and Garc\'"'"'{\i}a, M.~A., $O(n)$ in \emph{Proc.} pp.~1--10, 1999.'
+mx2xindy_unit='<indexentry>alpha@$\alpha$!b|emph(<indexlocation>3</indexlocation></indexentry>'
+
+mkdir -p "$scratch/lib"
+printf '0x3b1\talpha                    "$\\alpha${}"\n0x2014\tmdash                    "---"\n0x2026\thellip                   "\\ldots{}"\n' \
+  >"$scratch/lib/mxents.txt"
+export MXLIBDIR=$scratch/lib
+
+# stream UNIT SIZE [join]: the unit repeated up to SIZE bytes, one a line,
+# or all on one line with "join".
+stream() {
+  if [ "${3:-}" = join ]; then
+    yes -- "$1" | tr -d '\n' | head -c "$2"
+  else
+    yes -- "$1" | head -c "$2"
+  fi
+}
+
+# measure LABEL PROGRAM SIZE [join]: one table row.
+measure() {
+  local label=$1 program=$2 size=$3 join=${4:-} unit_var=${2}_unit
+  local out status messages seconds peak_kb
+  # The generator ends on a broken pipe; only the program's status counts.
+  out=$( { set +o pipefail; stream "${!unit_var}" "$size" "$join" |
+           /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/$program/$program" 2>"$scratch/err" |
+           wc -c; } )
+  messages=$(grep -c . "$scratch/err" || true)
+  read -r seconds peak_kb status < <(tail -n 1 "$scratch/time")
+  printf '| %s | %s | %s | %s s | %s MB/s | %s KiB | status %s, %s bytes out, %s message lines |\n' \
+    "$program" "$label" "$size" "$seconds" \
+    "$(awk -v s="$seconds" -v b="$(numfmt --from=iec "$size")" \
+         'BEGIN { printf "%.0f", (s > 0 ? b / s / 1048576 : 0) }')" \
+    "$peak_kb" "$status" "$out" "$messages"
+}
+
+echo "| Program | Input | Size | Time | Rate | Peak RSS | Result |"
+echo "|---|---|---|---|---|---|---|"
+for program in mxrplent refscrub mx2xindy; do
+  measure "lines" "$program" 1M
+  measure "lines" "$program" 1G
+  measure "one line" "$program" 100M join
+done
+
+# One million declarations in one entity file, the rest of the library
+# directory missing.
+awk 'BEGIN { for (i = 0; i < 1000000; i++)
+               printf "<!ENTITY uc--x%X \"\\\\m{%d}\" >\n", 1048576 + i, i }' \
+  >"$scratch/lib/mxlatex.ent"
+/usr/bin/time -f '%e %M' -o "$scratch/time" "$build/mxcrent/mxcrent" 2>"$scratch/err" || true
+read -r seconds peak_kb < <(tail -n 1 "$scratch/time")
+printf '| mxcrent | %s declarations | %s | %s s | | %s KiB | %s table lines, %s message lines |\n' \
+  1000000 "$(numfmt --to=iec "$(stat -c %s "$scratch/lib/mxlatex.ent")")" "$seconds" "$peak_kb" \
+  "$(wc -l <"$scratch/lib/mxents.txt")" "$(grep -c . "$scratch/err" || true)"
