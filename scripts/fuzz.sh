@@ -13,7 +13,7 @@ targets="declaration_reader table_reader text_pass refscrub mx2xindy"
 
 ensure_packages cmake make flex libfl-dev clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$fuzz_dir" >/dev/null
-cmake --build "$fuzz_dir" -j "$jobs" >/dev/null
+cmake --build "$fuzz_dir" -j "$(( jobs > 6 ? 6 : jobs ))" >/dev/null
 
 # One target: a scratch copy of its seeds grows during the run.
 run_target() {

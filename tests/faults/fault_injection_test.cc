@@ -48,6 +48,8 @@ struct unusable_table {
   bool needs_non_root;
 };
 
+void PrintTo(const unusable_table& c, std::ostream* os) { *os << c.what; }
+
 class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
 
 // The text is still converted, with the replacement macro, but the run

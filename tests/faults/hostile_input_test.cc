@@ -27,6 +27,8 @@ struct state_case {
   std::string leaving;  // bytes that end the state on their own
 };
 
+void PrintTo(const state_case& c, std::ostream* os) { *os << c.state; }
+
 // Every byte value but those that leave the state, each with a NUL in
 // front and behind, read in one run; then each leaving byte in a run of
 // its own. The bytes in front of a NUL reach table entries that other
