@@ -46,15 +46,10 @@ mx2xindy=$(program mx2xindy)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The library directory: the one that the build lays out in lib/, else the
-# bundled sample; either is copied, and mxcrent builds a missing table.
-if [[ -f $build/lib/mxlatex.ent ]]; then
-  library_source=$build/lib
-  library_note="the library directory of the build tree"
-else
-  library_source=$root/data/sample-lib
-  library_note="the bundled sample library (no full library directory in the build tree)"
-fi
+# A copy of the library directory that the build lays out in lib/;
+# mxcrent builds the table if it is missing.
+library_source=$build/lib
+library_note="the library directory of the build tree"
 lib=$work/lib
 mkdir -p "$lib"
 cp -R "$library_source/." "$lib/"

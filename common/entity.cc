@@ -54,18 +54,15 @@ std::optional<int> plain_number(std::string_view digits, int base) {
 
 int string_to_dec(const std::string& text, hash_sign hash) {
   if (hash == hash_sign::means_none && text.find('#') != std::string::npos) return 0;
-  size_t after_x = text.find('x');
-  std::string_view digits(text);
-  if (after_x != std::string::npos) digits.remove_prefix(after_x + 1);
-  if (auto value = plain_number(digits, after_x != std::string::npos ? 16 : 10)) return *value;
-  std::istringstream number;
   size_t x = text.find('x');
-  if (x != std::string::npos) {
-    number.str(text.substr(x + 1));
-    number >> std::hex;
-  } else {
-    number.str(text);
-  }
+  bool hex = x != std::string::npos;
+  std::string_view digits(text);
+  if (hex) digits.remove_prefix(x + 1);
+  if (auto value = plain_number(digits, hex ? 16 : 10)) return *value;
+  // Anything else is read as formatted extraction reads it: leading blanks,
+  // a sign, a "0x", a stop at the first character that ends the number.
+  std::istringstream number{std::string(digits)};
+  if (hex) number >> std::hex;
   int value = 0;
   if (!(number >> value)) return 0;
   return value;

@@ -25,22 +25,15 @@ many() { if [ "$1" = 1 ]; then echo "1 $2"; else echo "$1 ${3:-$2s}"; fi; }
 # LOG: where to read the messages, when there are any
 see() { if [ -s "$1" ]; then printf ' (messages in %s)' "$1"; fi; }
 
-# 1. The entity table, from the library directory that the build lays out
-# (the public entity sets and our macros), or from the small sample.
-if [ -f "$build_dir/lib/mxlatex.ent" ]; then
-  source_lib=$build_dir/lib
-  source_name="the library directory"
-else
-  source_lib=$root/data/sample-lib
-  source_name="the sample library directory"
-fi
-cp -R "$source_lib/." "$lib/"
+# 1. The entity table, from a copy of the library directory that the build
+# lays out (the public entity sets and our macros).
+cp -R "$build_dir/lib/." "$lib/"
 rm -f "$lib/mxents.txt"
 if ! MXLIBDIR=$lib "$(program mxcrent)" 2>"$out/mxcrent.log"; then
   step table "mxcrent failed: $(tail -n 1 "$out/mxcrent.log")"
   exit 1
 fi
-step table "$(many "$(count '^0x' "$lib/mxents.txt")" character) from $source_name, \
+step table "$(many "$(count '^0x' "$lib/mxents.txt")" character) from the library directory, \
 $(many "$(count . "$out/mxcrent.log")" message) -> $lib/mxents.txt$(see "$out/mxcrent.log")"
 
 # 2. The article: UTF-8 with region marks to ISO 8859-1, then to PDF.

@@ -18,7 +18,7 @@ quiet() { # NAME: the program said nothing on standard error
 
 if has mxcrent && has mxrplent; then
   lib=$tmp/lib
-  if [ -f "$build/lib/mxlatex.ent" ]; then cp -R "$build/lib" "$lib"; else cp -R "$1/data/sample-lib" "$lib"; fi
+  cp -R "$build/lib" "$lib"
   MXLIBDIR=$lib "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" || fail "mxcrent failed"
   MXLIBDIR=$lib "$build/mxrplent/mxrplent" <"$examples/article.tex" >"$tmp/article.tex" \
     2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
