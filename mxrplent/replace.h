@@ -47,3 +47,9 @@ std::string_view text_escape(unsigned char byte);
 // peek at the byte after it, which stays in `in`.
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
                     status_stack& stack, macro_lookup& macros);
+
+// The part of handle_unicode after decoding: writes what stands for the
+// code point of a multi-byte sequence (0 for a byte that begins none),
+// for a caller that decoded it from the bytes in hand.
+void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
+                      macro_lookup& macros);
