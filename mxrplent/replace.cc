@@ -154,7 +154,8 @@ void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
 
 void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
                       macro_lookup& macros) {
-  if (handle_delimiter(code, stack)) return;
+  // Every delimiter lies below U+00A0.
+  if (code < 0xA0 && handle_delimiter(code, stack)) return;
   if (code >= 0xA1 && code <= 0xFF) {
     out.put(static_cast<char>(code));
     return;

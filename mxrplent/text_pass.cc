@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <span>
 
 #ifdef __SSE2__
@@ -232,6 +233,49 @@ __attribute__((target("ssse3,popcnt"))) copied copy_plain_text_ssse3(std::string
 }
 #endif
 
+// The length of the sequence that `first` leads, 0 for a byte that leads
+// none, by its top five bits.
+constexpr std::array<unsigned char, 32> sequence_lengths = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
+
+// The code point of the sequence at `in` when the four bytes in hand hold
+// all of it; `length` is set to its length, or to 0 when the sequence is
+// cut short or begins no character and handle_unicode should take it.
+int decode_in_hand(const unsigned char* in, size_t& length) {
+  static constexpr uint32_t continuation_mask[5] = {0, 0, 0xC00000, 0xC0C000, 0xC0C0C0};
+  static constexpr uint32_t continuation_bits[5] = {0, 0, 0x800000, 0x808000, 0x808080};
+  static constexpr uint32_t code_mask[5] = {0, 0, 0x7FF, 0xFFFF, 0x1FFFFF};
+  unsigned count = sequence_lengths[in[0] >> 3];
+  uint32_t word = static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
+                  static_cast<uint32_t>(in[2]) << 8 | in[3];
+  if (count == 0 || (word & continuation_mask[count]) != continuation_bits[count]) {
+    length = 0;
+    return 0;
+  }
+  length = count;
+  uint32_t bytes = word >> (8 * (4 - count));
+  uint32_t code = (bytes & 0x3F) | (bytes >> 2 & 0xFC0) | (bytes >> 4 & 0x3F000) |
+                  (bytes >> 6 & 0x1C0000);
+  return static_cast<int>(code & code_mask[count]);
+}
+
+// The character at the read position, which the copier left for
+// handle_unicode; decoded here when it is wholly in the buffer.
+void handle_next_character(std::string_view ahead, byte_reader& in, byte_writer& out,
+                           status_stack& stack, macro_lookup& macros) {
+  if (ahead.size() >= 4) {
+    size_t length = 0;
+    int code = decode_in_hand(reinterpret_cast<const unsigned char*>(ahead.data()), length);
+    if (length != 0) {
+      in.skip(length);
+      write_code_point(code, in, out, stack, macros);
+      return;
+    }
+  }
+  handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
+}
+
 using copy_function = copied (*)(std::string_view, std::span<char>, status_stack&);
 
 status_stack start_pass() {
@@ -277,7 +321,7 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
     in.skip(done.read);
     out.commit(done.written);
     if (done.read == ahead.size() || done.written == room.size()) continue;
-    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
+    handle_next_character(ahead.substr(done.read), in, out, stack, macros);
   }
   end_pass(stack);
 }
