@@ -6,8 +6,7 @@
 #include <span>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "delimiters.h"
@@ -40,6 +39,9 @@ bool is_latin1_pair(unsigned char lead, unsigned char next) {
 struct copied {
   size_t read = 0;
   size_t written = 0;
+
+  // This copy, done after `earlier`, counted from where `earlier` began.
+  copied after(copied earlier) const { return {earlier.read + read, earlier.written + written}; }
 };
 
 // The Latin-1 byte of the letter that starts at `in`, or -1 if the bytes
@@ -233,6 +235,93 @@ __attribute__((target("ssse3,popcnt"))) copied copy_plain_text_ssse3(std::string
 }
 #endif
 
+#ifdef MXRPLENT_HAVE_SSSE3
+#define MXRPLENT_HAVE_AVX512 1
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")))
+
+// The bytes that text regions escape as two lookups by nibble: byte b is
+// escaped where low[b & 15] & high[b >> 4] is not zero. Each table is
+// repeated in the four lanes that a byte shuffle looks up in.
+struct escape_nibbles {
+  std::array<unsigned char, 64> low{};
+  std::array<unsigned char, 64> high{};
+};
+
+escape_nibbles make_escape_nibbles() {
+  escape_nibbles nibbles;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    if (plain_in_text[byte]) continue;
+    for (int lane = 0; lane < 64; lane += 16) {
+      nibbles.low[lane + (byte & 15)] |= static_cast<unsigned char>(1 << (byte >> 4));
+      nibbles.high[lane + (byte >> 4)] = static_cast<unsigned char>(1 << (byte >> 4));
+    }
+  }
+  return nibbles;
+}
+
+const escape_nibbles nibbles = make_escape_nibbles();
+
+// Bit i set where byte i is escaped in text regions: TeX's specials by
+// lookups of both nibbles, each a bit of the high nibble.
+AVX512_TARGET uint64_t escaped_bytes_avx512(__m512i bytes) {
+  const __m512i low = _mm512_loadu_si512(nibbles.low.data());
+  const __m512i high = _mm512_loadu_si512(nibbles.high.data());
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  __m512i low_bits = _mm512_shuffle_epi8(low, _mm512_and_si512(bytes, nibble));
+  __m512i high_bits =
+      _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble));
+  return _mm512_test_epi8_mask(low_bits, high_bits);
+}
+
+// As copy_plain_text_ssse3, sixty-four bytes at a time, packing with
+// vpcompressb.
+AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<char> room,
+                                           status_stack& stack) {
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
+  bool escaping = escapes_ascii(stack.top());
+  copied done;
+  const __m512i c2 = _mm512_set1_epi8(static_cast<char>(0xC2));
+  const __m512i c3 = _mm512_set1_epi8(static_cast<char>(0xC3));
+  // Sixty-five bytes in hand: a letter may begin at the last of the 64.
+  while (done.read + 65 <= ahead.size() && done.written + 64 <= room.size()) {
+    __m512i bytes = _mm512_loadu_si512(in + done.read);
+    __m512i next = _mm512_loadu_si512(in + done.read + 1);
+    uint64_t special = _mm512_movepi8_mask(bytes);
+    if (escaping) special |= escaped_bytes_avx512(bytes);
+    __mmask64 continuation = _mm512_cmplt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xC0)));
+    __mmask64 above_a0 = _mm512_cmpgt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xA0)));
+    __mmask64 is_c3 = _mm512_cmpeq_epi8_mask(bytes, c3);
+    __mmask64 is_c2 = _mm512_cmpeq_epi8_mask(bytes, c2);
+    uint64_t leads = continuation & (is_c3 | (is_c2 & above_a0));
+    uint64_t trails = leads << 1;
+    uint64_t stop_bits = special & ~(leads | trails);
+    auto stop = static_cast<unsigned>(_tzcnt_u64(stop_bits));
+    // C2 xx is xx, C3 xx is xx + 0x40.
+    __m512i letters = _mm512_mask_add_epi8(next, is_c3, next, _mm512_set1_epi8(0x40));
+    __m512i written = _mm512_mask_blend_epi8(leads, bytes, letters);
+    uint64_t before_stop = stop == 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
+    uint64_t kept = ~trails & before_stop;
+    _mm512_storeu_si512(room.data() + done.written, _mm512_maskz_compress_epi8(kept, written));
+    done.written += static_cast<size_t>(_mm_popcnt_u64(kept));
+    if (stop == 64) {
+      // A letter that begins at the last byte ends in the next block.
+      done.read += 64 + (leads >> 63);
+      continue;
+    }
+    done.read += stop;
+    const unsigned char* at = in + done.read;
+    if (take_delimiter(at, stack)) {
+      done.read += 2;
+      escaping = escapes_ascii(stack.top());
+    } else if (*at >= 0x80 || !copy_escape(*at, room, done)) {
+      return done;
+    }
+  }
+  return copy_plain_text_ssse3(ahead.substr(done.read), room.subspan(done.written), stack)
+      .after(done);
+}
+#endif
+
 // The length of the sequence that `first` leads, 0 for a byte that leads
 // none, by its top five bits.
 constexpr std::array<unsigned char, 32> sequence_lengths = {
@@ -291,6 +380,16 @@ void end_pass(status_stack& stack) {
 
 }  // namespace
 
+namespace {
+
+block_copier fastest_block_copier() {
+  for (block_copier copier : {block_copier::avx512, block_copier::ssse3})
+    if (block_copier_supported(copier)) return copier;
+  return block_copier::portable;
+}
+
+}  // namespace
+
 bool block_copier_supported(block_copier copier) {
   switch (copier) {
     case block_copier::portable:
@@ -298,6 +397,14 @@ bool block_copier_supported(block_copier copier) {
     case block_copier::ssse3:
 #ifdef MXRPLENT_HAVE_SSSE3
       return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case block_copier::avx512:
+#ifdef MXRPLENT_HAVE_AVX512
+      return block_copier_supported(block_copier::ssse3) &&
+             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi");
 #else
       return false;
 #endif
@@ -310,6 +417,9 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
   copy_function copy = copy_plain_text;
 #ifdef MXRPLENT_HAVE_SSSE3
   if (copier == block_copier::ssse3) copy = copy_plain_text_ssse3;
+#endif
+#ifdef MXRPLENT_HAVE_AVX512
+  if (copier == block_copier::avx512) copy = copy_plain_text_avx512;
 #endif
   status_stack stack = start_pass();
   macro_lookup macros(table);
@@ -327,9 +437,7 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
 }
 
 void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& table) {
-  static const block_copier best = block_copier_supported(block_copier::ssse3)
-                                       ? block_copier::ssse3
-                                       : block_copier::portable;
+  static const block_copier best = fastest_block_copier();
   process_tex_file_with(best, in, out, table);
 }
 

@@ -10,7 +10,7 @@ void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& t
 
 // The ways of copying a block of plain text that process_tex_file picks
 // from at run time, the fastest that the processor supports.
-enum class block_copier { portable, ssse3 };
+enum class block_copier { portable, ssse3, avx512 };
 bool block_copier_supported(block_copier copier);
 void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
                            const code_point_map& table);

@@ -60,6 +60,10 @@ std::vector<copier_pass> supported_copier_passes() {
     passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
                         process_tex_file_with(block_copier::ssse3, in, out, t);
                       }});
+  if (block_copier_supported(block_copier::avx512))
+    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+                        process_tex_file_with(block_copier::avx512, in, out, t);
+                      }});
   return passes;
 }
 
@@ -136,8 +140,10 @@ TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
   for (const std::string& opener : openers) {
     for (int byte = 0; byte < 256; ++byte) {
       for (const char* after : {"", "\xa9", "\xa0", "\xa1", "\x98", "\x80", " ", "x"}) {
-        std::string input = opener + std::string(17, 'p') + static_cast<char>(byte) + after +
-                            std::string(20, 'q');
+        // Before the last byte of a block of sixteen and of sixty-four.
+        size_t before = byte % 2 == 0 ? 17 : 63;
+        std::string input = opener + std::string(before, 'p') + static_cast<char>(byte) + after +
+                            std::string(70, 'q');
         pass_result reference = run_pass(process_tex_file_by_byte, input, table);
         for (const copier_pass& copier : copier_passes) {
           pass_result fast = run_pass(copier.pass, input, table);
@@ -169,7 +175,7 @@ std::string random_input(std::mt19937& random, size_t pieces) {
 void expect_same_as_byte_by_byte(const std::string& input) {
   pass_result reference = run_pass(process_tex_file_by_byte, input, table);
   for (const copier_pass& copier : copier_passes) {
-    for (size_t block : {1, 3, 16, 17, 31, 65536}) {
+    for (size_t block : {1, 3, 16, 17, 31, 64, 65, 97, 65536}) {
       pass_result fast = run_pass(copier.pass, input, table, block);
       ASSERT_EQ(fast.out, reference.out)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
@@ -222,8 +228,8 @@ TEST(ProcessTexFile, EachPositionInABlockGoesAsByteByByte) {
                                 start_math + utf8(0x2026) + end_math, "\xc3", "\xe2\x80",
                                 utf8(0x2026) + "x", "\xc2\x9c"};
   for (const std::string& piece : pieces) {
-    for (size_t offset = 0; offset < 40; ++offset) {
-      std::string input = std::string(offset, 'p') + piece + std::string(offset % 19, 'q');
+    for (size_t offset = 0; offset < 140; ++offset) {
+      std::string input = std::string(offset, 'p') + piece + std::string(offset % 67, 'q');
       expect_same_as_byte_by_byte(input);
       expect_same_as_byte_by_byte(start_text + input + "\xc3\xa9-" + input);
       if (testing::Test::HasFatalFailure()) return;
