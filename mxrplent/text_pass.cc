@@ -273,50 +273,96 @@ AVX512_TARGET uint64_t escaped_bytes_avx512(__m512i bytes) {
   return _mm512_test_epi8_mask(low_bits, high_bits);
 }
 
+// The bytes of one block of the AVX-512 copier, and which of them it must
+// look at.
+struct wide_block {
+  __m512i bytes;
+  __m512i written;            // each Latin-1 letter as its byte at its lead
+  uint64_t high = 0;          // bytes from 0x80 up
+  uint64_t escaped = 0;       // bytes that text regions escape, once known
+  bool escapes_known = false;
+  uint64_t leads = 0;         // Latin-1 letters begin here
+  uint64_t trails = 0;        // and end here
+
+  AVX512_TARGET uint64_t special(bool escaping) {
+    if (!escaping) return high;
+    if (!escapes_known) {
+      escaped = escaped_bytes_avx512(bytes);
+      escapes_known = true;
+    }
+    return high | escaped;
+  }
+};
+
+AVX512_TARGET wide_block read_wide_block(const unsigned char* in) {
+  wide_block block;
+  block.bytes = _mm512_loadu_si512(in);
+  __m512i next = _mm512_loadu_si512(in + 1);
+  __mmask64 continuation =
+      _mm512_cmplt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xC0)));
+  __mmask64 above_a0 = _mm512_cmpgt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xA0)));
+  __mmask64 is_c3 = _mm512_cmpeq_epi8_mask(block.bytes, _mm512_set1_epi8(static_cast<char>(0xC3)));
+  __mmask64 is_c2 = _mm512_cmpeq_epi8_mask(block.bytes, _mm512_set1_epi8(static_cast<char>(0xC2)));
+  block.high = _mm512_movepi8_mask(block.bytes);
+  block.leads = continuation & (is_c3 | (is_c2 & above_a0));
+  block.trails = block.leads << 1;
+  // C2 xx is xx, C3 xx is xx + 0x40.
+  __m512i letters = _mm512_mask_add_epi8(next, is_c3, next, _mm512_set1_epi8(0x40));
+  block.written = _mm512_mask_blend_epi8(block.leads, block.bytes, letters);
+  return block;
+}
+
 // As copy_plain_text_ssse3, sixty-four bytes at a time, packing with
-// vpcompressb.
+// vpcompressb. A block is loaded once however many delimiters and
+// escapes it holds: `start` is its first byte not yet handled.
 AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<char> room,
                                            status_stack& stack) {
   const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
   bool escaping = escapes_ascii(stack.top());
   copied done;
-  const __m512i c2 = _mm512_set1_epi8(static_cast<char>(0xC2));
-  const __m512i c3 = _mm512_set1_epi8(static_cast<char>(0xC3));
+  size_t block_at = 0;
+  unsigned start = 0;
   // Sixty-five bytes in hand: a letter may begin at the last of the 64.
-  while (done.read + 65 <= ahead.size() && done.written + 64 <= room.size()) {
-    __m512i bytes = _mm512_loadu_si512(in + done.read);
-    __m512i next = _mm512_loadu_si512(in + done.read + 1);
-    uint64_t special = _mm512_movepi8_mask(bytes);
-    if (escaping) special |= escaped_bytes_avx512(bytes);
-    __mmask64 continuation = _mm512_cmplt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xC0)));
-    __mmask64 above_a0 = _mm512_cmpgt_epi8_mask(next, _mm512_set1_epi8(static_cast<char>(0xA0)));
-    __mmask64 is_c3 = _mm512_cmpeq_epi8_mask(bytes, c3);
-    __mmask64 is_c2 = _mm512_cmpeq_epi8_mask(bytes, c2);
-    uint64_t leads = continuation & (is_c3 | (is_c2 & above_a0));
-    uint64_t trails = leads << 1;
-    uint64_t stop_bits = special & ~(leads | trails);
-    auto stop = static_cast<unsigned>(_tzcnt_u64(stop_bits));
-    // C2 xx is xx, C3 xx is xx + 0x40.
-    __m512i letters = _mm512_mask_add_epi8(next, is_c3, next, _mm512_set1_epi8(0x40));
-    __m512i written = _mm512_mask_blend_epi8(leads, bytes, letters);
-    uint64_t before_stop = stop == 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
-    uint64_t kept = ~trails & before_stop;
-    _mm512_storeu_si512(room.data() + done.written, _mm512_maskz_compress_epi8(kept, written));
-    done.written += static_cast<size_t>(_mm_popcnt_u64(kept));
-    if (stop == 64) {
-      // A letter that begins at the last byte ends in the next block.
-      done.read += 64 + (leads >> 63);
-      continue;
+  while (block_at + 65 <= ahead.size() && done.written + 64 <= room.size()) {
+    const unsigned char* block_in = in + block_at;
+    wide_block block = read_wide_block(block_in);
+    bool block_done = false;
+    for (;;) {
+      uint64_t from_start = ~uint64_t{0} << start;
+      uint64_t stop_bits = block.special(escaping) & ~(block.leads | block.trails) & from_start;
+      auto stop = static_cast<unsigned>(_tzcnt_u64(stop_bits));
+      uint64_t before_stop = stop == 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
+      uint64_t kept = ~block.trails & before_stop & from_start;
+      _mm512_storeu_si512(room.data() + done.written,
+                          _mm512_maskz_compress_epi8(kept, block.written));
+      done.written += static_cast<size_t>(_mm_popcnt_u64(kept));
+      if (stop == 64) {
+        // A letter that begins at the last byte ends in the next block.
+        start = static_cast<unsigned>(block.leads >> 63);
+        block_done = true;
+        break;
+      }
+      const unsigned char* at = block_in + stop;
+      done.read = block_at + stop;
+      if (take_delimiter(at, stack)) {
+        start = stop + 2;
+        escaping = escapes_ascii(stack.top());
+      } else if (*at < 0x80 && copy_escape(*at, room, done)) {
+        start = stop + 1;
+      } else {
+        return done;
+      }
+      if (start >= 64) {
+        start -= 64;
+        block_done = true;
+        break;
+      }
+      if (done.written + 64 > room.size()) break;
     }
-    done.read += stop;
-    const unsigned char* at = in + done.read;
-    if (take_delimiter(at, stack)) {
-      done.read += 2;
-      escaping = escapes_ascii(stack.top());
-    } else if (*at >= 0x80 || !copy_escape(*at, room, done)) {
-      return done;
-    }
+    if (!block_done) break;
+    block_at += 64;
   }
+  done.read = block_at + start;
   return copy_plain_text_ssse3(ahead.substr(done.read), room.subspan(done.written), stack)
       .after(done);
 }
