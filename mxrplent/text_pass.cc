@@ -235,6 +235,42 @@ __attribute__((target("ssse3,popcnt"))) copied copy_plain_text_ssse3(std::string
 }
 #endif
 
+// The length of the sequence that `first` leads, 0 for a byte that leads
+// none, by its top five bits.
+constexpr std::array<unsigned char, 32> sequence_lengths = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
+
+// The code point of the sequence at `in` when the four bytes in hand hold
+// all of it; `length` is set to its length, or to 0 when the sequence is
+// cut short or begins no character and handle_unicode should take it.
+int decode_in_hand(const unsigned char* in, size_t& length) {
+  static constexpr uint32_t continuation_mask[5] = {0, 0, 0xC00000, 0xC0C000, 0xC0C0C0};
+  static constexpr uint32_t continuation_bits[5] = {0, 0, 0x800000, 0x808000, 0x808080};
+  static constexpr uint32_t code_mask[5] = {0, 0, 0x7FF, 0xFFFF, 0x1FFFFF};
+  unsigned count = sequence_lengths[in[0] >> 3];
+  uint32_t word = static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
+                  static_cast<uint32_t>(in[2]) << 8 | in[3];
+  if (count == 0 || (word & continuation_mask[count]) != continuation_bits[count]) {
+    length = 0;
+    return 0;
+  }
+  length = count;
+  uint32_t bytes = word >> (8 * (4 - count));
+  uint32_t code = (bytes & 0x3F) | (bytes >> 2 & 0xFC0) | (bytes >> 4 & 0x3F000) |
+                  (bytes >> 6 & 0x1C0000);
+  return static_cast<int>(code & code_mask[count]);
+}
+
+// The streams of the pass, for a copier that hands a character over to
+// write_code_point where it stands and then goes on.
+struct pass_streams {
+  byte_reader& in;
+  byte_writer& out;
+  status_stack& stack;
+  macro_lookup& macros;
+};
+
 #ifdef MXRPLENT_HAVE_SSSE3
 #define MXRPLENT_HAVE_AVX512 1
 #define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")))
@@ -313,18 +349,21 @@ AVX512_TARGET wide_block read_wide_block(const unsigned char* in) {
 }
 
 // As copy_plain_text_ssse3, sixty-four bytes at a time, packing with
-// vpcompressb. A block is loaded once however many delimiters and
-// escapes it holds: `start` is its first byte not yet handled.
+// vpcompressb. A block is loaded once however many delimiters, escapes
+// and characters it holds: `start` is its first byte not yet handled. A
+// character that is wholly in hand, with the byte after it, goes to
+// write_code_point on the spot; the counts returned are then relative to
+// where the streams stand on return.
 AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<char> room,
-                                           status_stack& stack) {
+                                           pass_streams& pass) {
   const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
-  bool escaping = escapes_ascii(stack.top());
+  const unsigned char* end = in + ahead.size();
+  bool escaping = escapes_ascii(pass.stack.top());
   copied done;
-  size_t block_at = 0;
+  const unsigned char* block_in = in;
   unsigned start = 0;
   // Sixty-five bytes in hand: a letter may begin at the last of the 64.
-  while (block_at + 65 <= ahead.size() && done.written + 64 <= room.size()) {
-    const unsigned char* block_in = in + block_at;
+  while (end - block_in >= 65 && done.written + 64 <= room.size()) {
     wide_block block = read_wide_block(block_in);
     bool block_done = false;
     for (;;) {
@@ -343,15 +382,29 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
         break;
       }
       const unsigned char* at = block_in + stop;
-      done.read = block_at + stop;
-      if (take_delimiter(at, stack)) {
+      done.read = static_cast<size_t>(at - in);
+      size_t length = 0;
+      int code = 0;
+      if (take_delimiter(at, pass.stack)) {
         start = stop + 2;
-        escaping = escapes_ascii(stack.top());
-      } else if (*at < 0x80 && copy_escape(*at, room, done)) {
+      } else if (*at < 0x80) {
+        if (!copy_escape(*at, room, done)) return done;
         start = stop + 1;
+      } else if (end - at > 4 && (code = decode_in_hand(at, length), length != 0)) {
+        pass.in.skip(done.read + length);
+        pass.out.commit(done.written);
+        write_code_point(code, pass.in, pass.out, pass.stack, pass.macros);
+        // The byte after the character was in hand, so the input buffer
+        // is the same; the output buffer may have been written out.
+        ahead = pass.in.ahead();
+        room = pass.out.room();
+        in = reinterpret_cast<const unsigned char*>(ahead.data());
+        done = copied{};
+        start = stop + static_cast<unsigned>(length);
       } else {
         return done;
       }
+      escaping = escapes_ascii(pass.stack.top());
       if (start >= 64) {
         start -= 64;
         block_done = true;
@@ -360,40 +413,13 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
       if (done.written + 64 > room.size()) break;
     }
     if (!block_done) break;
-    block_at += 64;
+    block_in += 64;
   }
-  done.read = block_at + start;
-  return copy_plain_text_ssse3(ahead.substr(done.read), room.subspan(done.written), stack)
+  done.read = static_cast<size_t>(block_in + start - in);
+  return copy_plain_text_ssse3(ahead.substr(done.read), room.subspan(done.written), pass.stack)
       .after(done);
 }
 #endif
-
-// The length of the sequence that `first` leads, 0 for a byte that leads
-// none, by its top five bits.
-constexpr std::array<unsigned char, 32> sequence_lengths = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
-
-// The code point of the sequence at `in` when the four bytes in hand hold
-// all of it; `length` is set to its length, or to 0 when the sequence is
-// cut short or begins no character and handle_unicode should take it.
-int decode_in_hand(const unsigned char* in, size_t& length) {
-  static constexpr uint32_t continuation_mask[5] = {0, 0, 0xC00000, 0xC0C000, 0xC0C0C0};
-  static constexpr uint32_t continuation_bits[5] = {0, 0, 0x800000, 0x808000, 0x808080};
-  static constexpr uint32_t code_mask[5] = {0, 0, 0x7FF, 0xFFFF, 0x1FFFFF};
-  unsigned count = sequence_lengths[in[0] >> 3];
-  uint32_t word = static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
-                  static_cast<uint32_t>(in[2]) << 8 | in[3];
-  if (count == 0 || (word & continuation_mask[count]) != continuation_bits[count]) {
-    length = 0;
-    return 0;
-  }
-  length = count;
-  uint32_t bytes = word >> (8 * (4 - count));
-  uint32_t code = (bytes & 0x3F) | (bytes >> 2 & 0xFC0) | (bytes >> 4 & 0x3F000) |
-                  (bytes >> 6 & 0x1C0000);
-  return static_cast<int>(code & code_mask[count]);
-}
 
 // The character at the read position, which the copier left for
 // handle_unicode; decoded here when it is wholly in the buffer.
@@ -411,7 +437,7 @@ void handle_next_character(std::string_view ahead, byte_reader& in, byte_writer&
   handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
 }
 
-using copy_function = copied (*)(std::string_view, std::span<char>, status_stack&);
+
 
 status_stack start_pass() {
   status_stack stack;
@@ -427,6 +453,18 @@ void end_pass(status_stack& stack) {
 }  // namespace
 
 namespace {
+
+using copy_function = copied (*)(std::string_view, std::span<char>, pass_streams&);
+
+copied copy_portable(std::string_view ahead, std::span<char> room, pass_streams& pass) {
+  return copy_plain_text(ahead, room, pass.stack);
+}
+
+#ifdef MXRPLENT_HAVE_SSSE3
+copied copy_ssse3(std::string_view ahead, std::span<char> room, pass_streams& pass) {
+  return copy_plain_text_ssse3(ahead, room, pass.stack);
+}
+#endif
 
 block_copier fastest_block_copier() {
   for (block_copier copier : {block_copier::avx512, block_copier::ssse3})
@@ -460,20 +498,22 @@ bool block_copier_supported(block_copier copier) {
 
 void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
                            const code_point_map& table) {
-  copy_function copy = copy_plain_text;
+  copy_function copy = copy_portable;
 #ifdef MXRPLENT_HAVE_SSSE3
-  if (copier == block_copier::ssse3) copy = copy_plain_text_ssse3;
+  if (copier == block_copier::ssse3) copy = copy_ssse3;
 #endif
 #ifdef MXRPLENT_HAVE_AVX512
   if (copier == block_copier::avx512) copy = copy_plain_text_avx512;
 #endif
   status_stack stack = start_pass();
   macro_lookup macros(table);
+  pass_streams pass{in, out, stack, macros};
   while (!out.failed()) {
+    if (in.ahead().empty()) break;
+    copied done = copy(in.ahead(), out.room(), pass);
+    // The counts are relative to where the streams stand now.
     std::string_view ahead = in.ahead();
-    if (ahead.empty()) break;
     std::span<char> room = out.room();
-    copied done = copy(ahead, room, stack);
     in.skip(done.read);
     out.commit(done.written);
     if (done.read == ahead.size() || done.written == room.size()) continue;

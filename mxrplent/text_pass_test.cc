@@ -237,4 +237,13 @@ TEST(ProcessTexFile, EachPositionInABlockGoesAsByteByByte) {
   }
 }
 
+// Long enough that the output buffer is written out in the middle of a
+// block, after a character handed over to write_code_point.
+TEST(ProcessTexFile, OutputLongerThanItsBufferGoesAsByteByByte) {
+  std::mt19937 random(65536);
+  std::string input = dense_input(random, 30000) + random_input(random, 10000);
+  ASSERT_GT(input.size(), 2 * 65536u);
+  expect_same_as_byte_by_byte(input);
+}
+
 }  // namespace
