@@ -115,10 +115,10 @@ unsigned special_bytes(__m128i bytes, bool escaping) {
 // letters straight from the input buffer into the output buffer, up to the
 // first byte that needs handle_unicode or the end of either buffer.
 copied copy_plain_text(std::string_view ahead, std::span<char> room, status_stack& stack) {
-  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
   bool escaping = escapes_ascii(stack.top());
   copied done;
 #ifdef __SSE2__
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
   // Sixteen bytes at a time: all of them are stored, and those before the
   // first one that needs attention count as copied.
   while (done.read + 16 <= ahead.size() && done.written + 16 <= room.size()) {
@@ -466,6 +466,22 @@ copied copy_ssse3(std::string_view ahead, std::span<char> room, pass_streams& pa
 }
 #endif
 
+// The copier asked for where it is built in, else the portable one.
+copy_function copy_function_of(block_copier copier) {
+  switch (copier) {
+#ifdef MXRPLENT_HAVE_SSSE3
+    case block_copier::ssse3:
+      return copy_ssse3;
+#endif
+#ifdef MXRPLENT_HAVE_AVX512
+    case block_copier::avx512:
+      return copy_plain_text_avx512;
+#endif
+    default:
+      return copy_portable;
+  }
+}
+
 block_copier fastest_block_copier() {
   for (block_copier copier : {block_copier::avx512, block_copier::ssse3})
     if (block_copier_supported(copier)) return copier;
@@ -498,13 +514,7 @@ bool block_copier_supported(block_copier copier) {
 
 void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
                            const code_point_map& table) {
-  copy_function copy = copy_portable;
-#ifdef MXRPLENT_HAVE_SSSE3
-  if (copier == block_copier::ssse3) copy = copy_ssse3;
-#endif
-#ifdef MXRPLENT_HAVE_AVX512
-  if (copier == block_copier::avx512) copy = copy_plain_text_avx512;
-#endif
+  copy_function copy = copy_function_of(copier);
   status_stack stack = start_pass();
   macro_lookup macros(table);
   pass_streams pass{in, out, stack, macros};
