@@ -1,8 +1,10 @@
 #include "text_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #ifdef __SSE2__
@@ -28,6 +30,26 @@ plain_bytes make_plain_bytes(bool escaping) {
 
 const plain_bytes plain_elsewhere = make_plain_bytes(false);
 const plain_bytes plain_in_text = make_plain_bytes(true);
+
+// The escapes again, each in a slot of its own that can be copied whole,
+// so that writing one takes no call and no branch on its length.
+struct padded_escape {
+  std::array<char, 32> text{};
+  size_t size = 0;
+};
+using padded_escapes = std::array<padded_escape, 128>;
+
+padded_escapes make_padded_escapes() {
+  padded_escapes escapes{};
+  for (int byte = 0; byte < 0x80; ++byte) {
+    std::string_view escape = text_escape(static_cast<unsigned char>(byte));
+    escape.copy(escapes[byte].text.data(), escapes[byte].text.size());
+    escapes[byte].size = std::min(escape.size(), escapes[byte].text.size());
+  }
+  return escapes;
+}
+
+const padded_escapes escapes_in_slots = make_padded_escapes();
 
 // C2 A1 to C3 BF: U+00A1 to U+00FF, which handle_unicode writes as one byte
 // in every region. C2 80 to C2 A0 hold the delimiters and are looked up.
@@ -387,6 +409,12 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
       int code = 0;
       if (take_delimiter(at, pass.stack)) {
         start = stop + 2;
+      } else if (*at < 0x80 && done.written + 32 <= room.size()) {
+        // Only an escaped byte stops the block below 0x80.
+        const padded_escape& escape = escapes_in_slots[*at];
+        std::memcpy(room.data() + done.written, escape.text.data(), escape.text.size());
+        done.written += escape.size;
+        start = stop + 1;
       } else if (*at < 0x80) {
         if (!copy_escape(*at, room, done)) return done;
         start = stop + 1;
