@@ -88,11 +88,6 @@ const std::string& macro_for(int code, macro_lookup& macros) {
   return macros.replacement();
 }
 
-// isspace in the C locale; bytes from 0x80 up are never white space.
-bool is_white_space(int byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 void write_math_macro(std::string_view macro, byte_writer& out) {
   if (macro.size() >= 3 && macro.ends_with("${}")) {
     // $\alpha${} is bare \alpha in math mode.

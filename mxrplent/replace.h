@@ -38,6 +38,11 @@ class macro_lookup {
   std::array<slot, 2048> slots_{};
 };
 
+// isspace in the C locale; bytes from 0x80 up are never white space.
+inline bool is_white_space(int byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 // What an ASCII byte is written as in text and text math regions; empty
 // for a byte that stays as it is.
 std::string_view text_escape(unsigned char byte);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -286,11 +288,74 @@ int decode_in_hand(const unsigned char* in, size_t& length) {
 
 // The streams of the pass, for a copier that hands a character over to
 // write_code_point where it stands and then goes on.
+// What write_code_point writes for the characters with a macro, learnt by
+// running it once per code point and kept padded, so that the copier
+// writes each with one copy of fixed size. Slots are taken once and never
+// given to another code point; a character without a slot goes the long
+// way. The slots are made on first use, so a run without such characters
+// starts no slower.
+class written_macros {
+ public:
+  static constexpr size_t longest = 48;
+
+  struct form {
+    std::array<char, longest> text{};
+    size_t size = 0;
+  };
+  struct macro {
+    int code = -1;
+    bool usable = false;
+    form in_math;
+    form before_white_space;
+    form before_other;
+  };
+
+  // The forms for `code`, or null when it must go to write_code_point.
+  const macro* find(int code, macro_lookup& macros) {
+    if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
+    if (slots_.empty()) slots_.resize(1024);
+    macro& slot = slots_[static_cast<unsigned>(code) % slots_.size()];
+    if (slot.code == -1) learn(slot, code, macros);
+    return slot.code == code && slot.usable ? &slot : nullptr;
+  }
+
+ private:
+  static bool write_alone(int code, status region, char next, macro_lookup& macros,
+                          form& written) {
+    std::string sink;
+    {
+      std::string_view after(&next, 1);
+      byte_reader in(after);
+      byte_writer out(sink);
+      status_stack stack;
+      stack.push(region);
+      write_code_point(code, in, out, stack, macros);
+      out.flush();
+    }
+    if (sink.size() > written.text.size()) return false;
+    sink.copy(written.text.data(), sink.size());
+    written.size = sink.size();
+    return true;
+  }
+
+  static void learn(macro& slot, int code, macro_lookup& macros) {
+    slot.code = code;
+    // A character without a macro is reported at every occurrence.
+    if (macros.find(code) == nullptr) return;
+    slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
+                  write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
+                  write_alone(code, status::outside, 'x', macros, slot.before_other);
+  }
+
+  std::vector<macro> slots_;
+};
+
 struct pass_streams {
   byte_reader& in;
   byte_writer& out;
   status_stack& stack;
   macro_lookup& macros;
+  written_macros& known;
 };
 
 #ifdef MXRPLENT_HAVE_SSSE3
@@ -407,6 +472,7 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
       done.read = static_cast<size_t>(at - in);
       size_t length = 0;
       int code = 0;
+      const written_macros::macro* known = nullptr;
       if (take_delimiter(at, pass.stack)) {
         start = stop + 2;
       } else if (*at < 0x80 && done.written + 32 <= room.size()) {
@@ -418,7 +484,17 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
       } else if (*at < 0x80) {
         if (!copy_escape(*at, room, done)) return done;
         start = stop + 1;
-      } else if (end - at > 4 && (code = decode_in_hand(at, length), length != 0)) {
+      } else if (end - at > 4 && (code = decode_in_hand(at, length), length != 0) &&
+                 done.written + written_macros::longest <= room.size() &&
+                 (known = pass.known.find(code, pass.macros)) != nullptr) {
+        const written_macros::form& form =
+            in_math(pass.stack.top())   ? known->in_math
+            : is_white_space(at[length]) ? known->before_white_space
+                                         : known->before_other;
+        std::memcpy(room.data() + done.written, form.text.data(), form.text.size());
+        done.written += form.size;
+        start = stop + static_cast<unsigned>(length);
+      } else if (length != 0) {
         pass.in.skip(done.read + length);
         pass.out.commit(done.written);
         write_code_point(code, pass.in, pass.out, pass.stack, pass.macros);
@@ -545,7 +621,8 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
   copy_function copy = copy_function_of(copier);
   status_stack stack = start_pass();
   macro_lookup macros(table);
-  pass_streams pass{in, out, stack, macros};
+  written_macros known;
+  pass_streams pass{in, out, stack, macros, known};
   while (!out.failed()) {
     if (in.ahead().empty()) break;
     copied done = copy(in.ahead(), out.room(), pass);

@@ -38,6 +38,10 @@ code_point_map make_table() {
   table[0x3B1].latex_macro = "$\\alpha${}";
   table[0x2014].latex_macro = "\\textemdash{}";
   table[0xFFFD].latex_macro = "\\replacechar ";
+  // Longer than the copier keeps, and two that share a slot with \ldots{}.
+  table[0x2426].latex_macro = "\\somewhatlongmacroname{with}{two}{arguments}\\andmore{}";
+  table[0x2826].latex_macro = "$\\beta${}";
+  table[0x2C26].latex_macro = "\\ifmmode\\gamma\\else\\textgamma\\fi{}";
   add_dingbat_macros(table);
   return table;
 }
