@@ -52,6 +52,21 @@ int decode_sequence(unsigned char first_byte, byte_reader& in) {
   int count = continuation_count(first_byte);
   if (count == 0) return 0;
   int code = first_byte & (0x7F >> (count + 1));
+  // The whole sequence is usually in the buffer; take it in one go.
+  std::string_view ahead = in.ahead();
+  if (ahead.size() >= static_cast<size_t>(count)) {
+    int complete = code;
+    bool continued = true;
+    for (int i = 0; i < count; ++i) {
+      auto next = static_cast<unsigned char>(ahead[i]);
+      continued = continued && (next & 0xC0) == 0x80;
+      complete = (complete << 6) | (next & 0x3F);
+    }
+    if (continued) {
+      in.skip(count);
+      return complete;
+    }
+  }
   for (int i = 0; i < count; ++i) {
     int next = in.peek();
     if (next == byte_reader::end_of_input || (next & 0xC0) != 0x80) return 0;
@@ -71,11 +86,6 @@ const std::string& macro_for(int code, macro_lookup& macros) {
   if (const std::string* macro = macros.find(code)) return *macro;
   report_not_found(code);
   return macros.replacement();
-}
-
-// isspace in the C locale; bytes from 0x80 up are never white space.
-bool is_white_space(int byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 void write_math_macro(std::string_view macro, byte_writer& out) {
@@ -134,8 +144,13 @@ void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
     }
     return;
   }
-  int code = decode_sequence(first_byte, in);
-  if (handle_delimiter(code, stack)) return;
+  write_code_point(decode_sequence(first_byte, in), in, out, stack, macros);
+}
+
+void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
+                      macro_lookup& macros) {
+  // Every delimiter lies below U+00A0.
+  if (code < 0xA0 && handle_delimiter(code, stack)) return;
   if (code >= 0xA1 && code <= 0xFF) {
     out.put(static_cast<char>(code));
     return;

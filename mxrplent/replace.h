@@ -38,6 +38,11 @@ class macro_lookup {
   std::array<slot, 2048> slots_{};
 };
 
+// isspace in the C locale; bytes from 0x80 up are never white space.
+inline bool is_white_space(int byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 // What an ASCII byte is written as in text and text math regions; empty
 // for a byte that stays as it is.
 std::string_view text_escape(unsigned char byte);
@@ -47,3 +52,9 @@ std::string_view text_escape(unsigned char byte);
 // peek at the byte after it, which stays in `in`.
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
                     status_stack& stack, macro_lookup& macros);
+
+// The part of handle_unicode after decoding: writes what stands for the
+// code point of a multi-byte sequence (0 for a byte that begins none),
+// for a caller that decoded it from the bytes in hand.
+void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
+                      macro_lookup& macros);

@@ -38,11 +38,40 @@ code_point_map make_table() {
   table[0x3B1].latex_macro = "$\\alpha${}";
   table[0x2014].latex_macro = "\\textemdash{}";
   table[0xFFFD].latex_macro = "\\replacechar ";
+  // Longer than the copier keeps, and two that share a slot with \ldots{}.
+  table[0x2426].latex_macro = "\\somewhatlongmacroname{with}{two}{arguments}\\andmore{}";
+  table[0x2826].latex_macro = "$\\beta${}";
+  table[0x2C26].latex_macro = "\\ifmmode\\gamma\\else\\textgamma\\fi{}";
   add_dingbat_macros(table);
   return table;
 }
 
 const code_point_map table = make_table();
+
+// Every block copier that this machine can run, as a pass to compare.
+struct copier_pass {
+  const char* name;
+  pass_function pass;
+};
+
+std::vector<copier_pass> supported_copier_passes() {
+  std::vector<copier_pass> passes;
+  if (block_copier_supported(block_copier::portable))
+    passes.push_back({"portable", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+                        process_tex_file_with(block_copier::portable, in, out, t);
+                      }});
+  if (block_copier_supported(block_copier::ssse3))
+    passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+                        process_tex_file_with(block_copier::ssse3, in, out, t);
+                      }});
+  if (block_copier_supported(block_copier::avx512))
+    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+                        process_tex_file_with(block_copier::avx512, in, out, t);
+                      }});
+  return passes;
+}
+
+const std::vector<copier_pass> copier_passes = supported_copier_passes();
 
 const std::string start_text = utf8(0x98), end_text = utf8(0x9C);
 const std::string start_math = utf8(0x96), end_math = utf8(0x97);
@@ -101,10 +130,12 @@ TEST(ProcessTexFile, ReportsOpenRegionsOnceAtTheEnd) {
 TEST(ProcessTexFile, LookaheadAfterAMacroIsHandledNext) {
   const std::string input = utf8(0x2026) + utf8(0x2014) + "\xc3\xa9" + utf8(0x2026) +
                             start_text + utf8(0x2026) + "\n";
-  for (size_t block : {1, 2, 3, 65536}) {
-    pass_result r = run_pass(process_tex_file, input, table, block);
-    EXPECT_EQ(r.out, "\\ldots \\textemdash \xe9\\ldots \\ldots{}\n") << block;
-    EXPECT_EQ(r.err, not_closed) << block;
+  for (const copier_pass& copier : copier_passes) {
+    for (size_t block : {1, 2, 3, 65536}) {
+      pass_result r = run_pass(copier.pass, input, table, block);
+      EXPECT_EQ(r.out, "\\ldots \\textemdash \xe9\\ldots \\ldots{}\n") << copier.name << block;
+      EXPECT_EQ(r.err, not_closed) << copier.name << block;
+    }
   }
 }
 
@@ -113,12 +144,16 @@ TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
   for (const std::string& opener : openers) {
     for (int byte = 0; byte < 256; ++byte) {
       for (const char* after : {"", "\xa9", "\xa0", "\xa1", "\x98", "\x80", " ", "x"}) {
-        std::string input = opener + std::string(17, 'p') + static_cast<char>(byte) + after +
-                            std::string(20, 'q');
+        // Before the last byte of a block of sixteen and of sixty-four.
+        size_t before = byte % 2 == 0 ? 17 : 63;
+        std::string input = opener + std::string(before, 'p') + static_cast<char>(byte) + after +
+                            std::string(70, 'q');
         pass_result reference = run_pass(process_tex_file_by_byte, input, table);
-        pass_result fast = run_pass(process_tex_file, input, table);
-        EXPECT_EQ(fast.out, reference.out) << testing::PrintToString(input);
-        EXPECT_EQ(fast.err, reference.err) << testing::PrintToString(input);
+        for (const copier_pass& copier : copier_passes) {
+          pass_result fast = run_pass(copier.pass, input, table);
+          EXPECT_EQ(fast.out, reference.out) << copier.name << testing::PrintToString(input);
+          EXPECT_EQ(fast.err, reference.err) << copier.name << testing::PrintToString(input);
+        }
       }
     }
   }
@@ -139,17 +174,80 @@ std::string random_input(std::mt19937& random, size_t pieces) {
   return input;
 }
 
+// Compares every copier, at several block sizes of the input, with the
+// byte-by-byte pass.
+void expect_same_as_byte_by_byte(const std::string& input) {
+  pass_result reference = run_pass(process_tex_file_by_byte, input, table);
+  for (const copier_pass& copier : copier_passes) {
+    for (size_t block : {1, 3, 16, 17, 31, 64, 65, 97, 65536}) {
+      pass_result fast = run_pass(copier.pass, input, table, block);
+      ASSERT_EQ(fast.out, reference.out)
+          << copier.name << " block " << block << " " << testing::PrintToString(input);
+      ASSERT_EQ(fast.err, reference.err)
+          << copier.name << " block " << block << " " << testing::PrintToString(input);
+    }
+  }
+}
+
 TEST(ProcessTexFile, CopyingRunsChangesNothingAgainstTheByteByBytePass) {
   std::mt19937 random(20261221);
   for (int round = 0; round < 400; ++round) {
-    std::string input = random_input(random, 1 + round % 200);
-    pass_result reference = run_pass(process_tex_file_by_byte, input, table);
-    for (size_t block : {1, 3, 16, 65536}) {
-      pass_result fast = run_pass(process_tex_file, input, table, block);
-      ASSERT_EQ(fast.out, reference.out) << testing::PrintToString(input) << " block " << block;
-      ASSERT_EQ(fast.err, reference.err) << testing::PrintToString(input) << " block " << block;
+    expect_same_as_byte_by_byte(random_input(random, 1 + round % 200));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Runs of Latin-1 letters, delimiters, escapes and cut sequences, packed
+// densely so that they fall on every position of a block and across the
+// ends of the input's blocks.
+std::string dense_input(std::mt19937& random, size_t pieces) {
+  static const std::vector<std::string> alphabet = {
+      "a", "\\", "_", " ", "\xc3\xa9", "\xc3\x80", "\xc3\xbf", "\xc2\xa1", "\xc2\xbf",
+      "\xc2\xa0", "\xc2\x80", "\xc3", "\xc2", "\xc3\xc3\xa9", "\xc2\xc3", "\xc3 ",
+      start_text, end_text, start_math, end_math, start_text_math, end_text_math,
+      "\xc2\x98\xc2\x9c", utf8(0x2026), utf8(0x3B1), "\xe2\x80", "\xe2", "\xf0\x9d\x90",
+      "\x80", "\xff"};
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<size_t> plain_run(0, 20);
+  std::string input;
+  for (size_t i = 0; i < pieces; ++i) {
+    input += alphabet[pick(random)];
+    if (pick(random) % 4 == 0) input += std::string(plain_run(random), 'x');
+  }
+  return input;
+}
+
+TEST(ProcessTexFile, DenseLettersAndDelimitersGoAsByteByByte) {
+  std::mt19937 random(1221);
+  for (int round = 0; round < 300; ++round) {
+    expect_same_as_byte_by_byte(dense_input(random, 1 + round % 120));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A letter, a delimiter or a cut sequence at each offset from the start,
+// so that each falls on every position of a block and at the buffer end.
+TEST(ProcessTexFile, EachPositionInABlockGoesAsByteByByte) {
+  const std::string pieces[] = {"\xc3\xa9", "\xc2\xa1", start_text + "_" + end_text,
+                                start_math + utf8(0x2026) + end_math, "\xc3", "\xe2\x80",
+                                utf8(0x2026) + "x", "\xc2\x9c"};
+  for (const std::string& piece : pieces) {
+    for (size_t offset = 0; offset < 140; ++offset) {
+      std::string input = std::string(offset, 'p') + piece + std::string(offset % 67, 'q');
+      expect_same_as_byte_by_byte(input);
+      expect_same_as_byte_by_byte(start_text + input + "\xc3\xa9-" + input);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+// Long enough that the output buffer is written out in the middle of a
+// block, after a character handed over to write_code_point.
+TEST(ProcessTexFile, OutputLongerThanItsBufferGoesAsByteByByte) {
+  std::mt19937 random(65536);
+  std::string input = dense_input(random, 30000) + random_input(random, 10000);
+  ASSERT_GT(input.size(), 2 * 65536u);
+  expect_same_as_byte_by_byte(input);
 }
 
 }  // namespace
