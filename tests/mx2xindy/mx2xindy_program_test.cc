@@ -176,6 +176,8 @@ const scan_case tags_and_declarations[] = {
      "(indexentry :tkey ((\"a\")) :locref \"1\")\n \n"},
     {"ProcessingInstructionToLastEndOnItsLine", "<?a?>b?> c\n", "  \n"},
     {"ProcessingInstructionWithoutEndOnItsLine", "<?pi\n?>", "<?pi\n?>\n"},
+    {"ProcessingInstructionBeforeANul", "<?x v=\"1\"?>\0\\\\\"@<b>see\"\n>"s,
+     "\\\\\\\"<b>\n\n"},
     {"DoctypeEndsAtFirstGreaterThan", "<!DOCTYPE index [ <!ENTITY a \"b\"> ]>", " \n"},
     {"EntityReferencesNotDecoded", entry("a&amp;b"),
      "(indexentry :tkey ((\"a&amp;b\")) :locref \"1\")\n\n"},
