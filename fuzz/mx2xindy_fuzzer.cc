@@ -13,7 +13,7 @@
 #include "property.h"
 
 #define main mx2xindy_main
-#include "mx2xindy_scanner.cc"
+#include "mx2xindy.cc"
 #undef main
 
 namespace {

@@ -3,8 +3,7 @@
 // written, with the tag as trailing context, write the same.
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
-#include "random_text.h"
+#include "same_runs.h"
 
 namespace {
 
@@ -17,15 +16,7 @@ const std::vector<std::string> pieces = {
 };
 
 TEST(Mx2xindyEquivalence, FastRulesChangeNothing) {
-  std::mt19937 random(20261221);
-  for (int round = 0; round < 300; ++round) {
-    std::string input = random_text(random, pieces, 1 + round * 7);
-    run_result fast = run_program(MX2XINDY_PATH, input);
-    run_result reference = run_program(MX2XINDY_REFERENCE_PATH, input);
-    ASSERT_EQ(fast.out, reference.out) << "round " << round;
-    ASSERT_EQ(fast.err, reference.err) << "round " << round;
-    ASSERT_EQ(fast.status, reference.status) << "round " << round;
-  }
+  expect_same_runs(MX2XINDY_PATH, MX2XINDY_REFERENCE_PATH, pieces);
 }
 
 }  // namespace

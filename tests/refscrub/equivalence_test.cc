@@ -1,9 +1,8 @@
-// The rule that copies plain runs in one piece is there for speed only:
-// with it and without it, refscrub writes the same.
+// The rule that copies plain runs in one piece and the full tables are
+// there for speed only: without them, refscrub writes the same.
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
-#include "random_text.h"
+#include "same_runs.h"
 
 namespace {
 
@@ -18,15 +17,7 @@ const std::vector<std::string> pieces = {
 };
 
 TEST(RefscrubEquivalence, PlainRunsChangeNothing) {
-  std::mt19937 random(20261221);
-  for (int round = 0; round < 300; ++round) {
-    std::string input = random_text(random, pieces, 1 + round * 7);
-    run_result fast = run_program(REFSCRUB_PATH, input);
-    run_result reference = run_program(REFSCRUB_REFERENCE_PATH, input);
-    ASSERT_EQ(fast.out, reference.out) << "round " << round;
-    ASSERT_EQ(fast.err, reference.err) << "round " << round;
-    ASSERT_EQ(fast.status, reference.status) << "round " << round;
-  }
+  expect_same_runs(REFSCRUB_PATH, REFSCRUB_REFERENCE_PATH, pieces);
 }
 
 }  // namespace

@@ -19,3 +19,4 @@ inline std::string random_text(std::mt19937& random, const std::vector<std::stri
   }
   return text;
 }
+
