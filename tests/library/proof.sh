@@ -1,63 +1,131 @@
 #!/usr/bin/env bash
-# The proof of a library directory: every character of its table, run
-# through mxrplent and typeset by pdfLaTeX, gives no LaTeX error, no
-# undefined control sequence and no missing character.
+# The proof of a library directory: every character of its table and
+# U+00A1 to U+00FF, in each of the four region kinds (outside, text, math,
+# text math inside math), run through mxrplent and typeset by pdfLaTeX,
+# gives no LaTeX error, no undefined control sequence and no missing
+# character; and where LaTeX's own tables (utf8 inputenc's *.dfu files) or
+# unicode-math's table name the character, it looks like their glyph.
 #
-# Usage: proof.sh MXRPLENT PROOF_DOCUMENT LIBRARY_DIR WORK_DIR
+# Usage: proof.sh MXRPLENT PROOF_DOCUMENT GLYPH_COMPARE LIBRARY_DIR WORK_DIR
 set -euo pipefail
 
-mxrplent=$(realpath "$1") proof_document=$(realpath "$2")
-library_dir=$(realpath "$3") work_dir=$4
+# The replacer's math forms. "on": a letter follows each character in math
+# regions, and text math regions are set inside \text{...}; this needs a
+# replacer that spaces a control word from a following letter and writes
+# math forms in text math regions as \ensuremath{...}. "off": no letter
+# follows in math regions and text math regions are set inside
+# \mathrm{...}, which a replacer writing bare math forms passes.
+replacer_math_forms=${PROOF_REPLACER_MATH_FORMS:-on}
+
+here=$(dirname "$(realpath "$0")")
+mxrplent=$(realpath "$1") proof_document=$(realpath "$2") glyph_compare=$(realpath "$3")
+library_dir=$(realpath "$4") work_dir=$5
+accepted=$here/accepted-differences.txt
+resolution=400
 skip=77
 
-if ! command -v pdflatex >/dev/null; then
+need="texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-fonts-recommended"
+need+=" texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern poppler-utils"
+if ! command -v pdflatex >/dev/null || ! command -v pdftoppm >/dev/null ||
+   ! command -v kpsewhich >/dev/null || [ -z "$(kpsewhich lmodern.sty)" ]; then
   if [ "${CI:-}" = true ]; then
-    echo "pdflatex is missing: install texlive-latex-base, texlive-latex-recommended," \
-         "texlive-fonts-recommended, texlive-science, texlive-lang-greek, texlive-lang-cyrillic"
+    echo "pdflatex, pdftoppm or lmodern is missing: install $need"
     exit 1
   fi
-  echo "pdflatex is missing; skipping the proof"
+  echo "pdflatex, pdftoppm or lmodern is missing; skipping the proof"
   exit $skip
 fi
+math_table=$(kpsewhich unicode-math-table.tex)
 
 rm -rf "$work_dir"
-mkdir -p "$work_dir"
+mkdir -p "$work_dir/pages"
 cd "$work_dir"
+export TEXINPUTS="$here:$library_dir:"
+started=$(date +%s)
 
-"$proof_document" < "$library_dir/mxents.txt" > proof.utf8
-MXLIBDIR=$library_dir "$mxrplent" < proof.utf8 > proof.tex 2> mxrplent.err
-
-# -draftmode: the log tells all that is checked; no PDF, so no bitmap fonts.
-TEXINPUTS="$library_dir:" pdflatex -draftmode -interaction=nonstopmode \
-  -file-line-error proof.tex > /dev/null 2>&1 || true
-
+pdflatex_run() {
+  pdflatex -interaction=nonstopmode -file-line-error "$@" > /dev/null 2>&1 || true
+}
 error_line='^\(! \|[^ ]*:[0-9]*: \)'
-# A final {} that is an argument (as in \.{}) typesets, but mxrplent puts a
-# space in its place before a letter, and the accent lands on the letter.
-argument_group='"[^"]*[^A-Za-z$"]{}"$'
-
 count() { grep -a -c -e "$1" "$2" || true; }
-characters=$(count '\\par$' proof.tex)
+
+# The proof document, converted and typeset.
+forms=()
+[ "$replacer_math_forms" = off ] && forms=(plain-text-math)
+"$proof_document" proof "${forms[@]}" < "$library_dir/mxents.txt" > proof.utf8
+MXLIBDIR=$library_dir "$mxrplent" < proof.utf8 > proof.tex 2> mxrplent.err
+pdflatex_run proof.tex
+
+# The references: a first pass finds the characters that utf8 inputenc
+# declares but cannot set (Greek symbols it has no text glyph for, a math
+# command that takes an argument); the second leaves them out.
+"$proof_document" reference "$math_table" < "$library_dir/mxents.txt" > reference-all.tex
+cp reference-all.tex reference.tex
+pdflatex -draftmode -interaction=nonstopmode -file-line-error reference.tex > /dev/null 2>&1 || true
+{ grep -a -o '^\./reference\.tex:[0-9]*:' reference.log || true; } | cut -d: -f2 | sort -un > reference-unset.txt
+awk 'NR == FNR { unset[$1] = 1; next } !(FNR in unset)' reference-unset.txt reference-all.tex > reference.tex
+pdflatex_run reference.tex
+pdflatex_run "$here/reference-tx.tex"
+
+# Every region kind of every character has a line of its own, so an error
+# with a line number names them.
+failed_lines() {
+  { grep -a -o '^\./proof\.tex:[0-9]*:' proof.log || true; } | cut -d: -f2 | sort -un |
+    awk 'NR == FNR { failed[$1] = 1; next }
+         FNR in failed { split($0, f, /[{}]/); print f[2], f[4] }' - proof.tex | sort -u
+}
+failed=$(failed_lines)
+characters=$(grep -c '^\\proofline{[0-9A-F]*}{outside}' proof.tex || true)
 errors=$(count "$error_line" proof.log)
 undefined=$(count 'Undefined control sequence' proof.log)
-missing=$(count '^Missing character' proof.log)
+missing=$(count 'Missing character' proof.log)
 messages=$(wc -l < mxrplent.err)
-argument_groups=$(count "$argument_group" "$library_dir/mxents.txt")
+reference_errors=$(($(count "$error_line" reference.log) + $(count "$error_line" reference-tx.log)))
 
-echo "characters: $characters"
+echo "characters: $characters (the table's and U+00A1-U+00FF)"
+echo "region kinds: outside, text, math, text math inside" \
+     "$([ "$replacer_math_forms" = off ] && echo '\mathrm{...}, no letter after math' || echo '\text{...}')"
+for kind in outside text math text-math; do
+  bad=$(printf '%s\n' "$failed" | awk -v k="$kind" '$2 == k' | grep -c . || true)
+  echo "proven in $kind: $((characters - bad)) of $characters"
+done
 echo "LaTeX errors: $errors"
 echo "undefined control sequences: $undefined"
 echo "missing characters: $missing"
 echo "mxrplent messages: $messages"
-echo "macros ending in an argument {}: $argument_groups"
 
 if [ "$characters" -eq 0 ] || ! grep -a -q '^proof: all characters set' proof.log; then
   echo "pdflatex did not set the whole document"
   exit 1
 fi
-if [ $((errors + undefined + missing + messages + argument_groups)) -ne 0 ]; then
-  grep -a -e "$error_line" -e '^Missing character' proof.log | head -n 20 || true
+if [ $((errors + undefined + missing + messages)) -ne 0 ]; then
+  grep -a -e "$error_line" proof.log | head -n 20 || true
+  printf '%s\n' "$failed" | head -n 20
   head -n 5 mxrplent.err
-  grep -e "$argument_group" "$library_dir/mxents.txt" | head -n 5 || true
   exit 1
 fi
+if [ "$reference_errors" -ne 0 ]; then
+  echo "the reference documents did not typeset cleanly: $reference_errors errors"
+  grep -a -e "$error_line" reference.log reference-tx.log | head -n 5
+  exit 1
+fi
+
+# Bitmaps of every page, the proof's split over the processors.
+jobs=$(nproc 2>/dev/null || echo 2)
+pages=$(wc -l < proof-pages.txt)
+chunk=$(( (pages + jobs - 1) / jobs ))
+for ((first = 1; first <= pages; first += chunk)); do
+  pdftoppm -r $resolution -gray -f $first -l $((first + chunk - 1)) proof.pdf pages/proof &
+done
+for doc in reference reference-tx; do
+  [ -s $doc-pages.txt ] && pdftoppm -r $resolution -gray $doc.pdf pages/$doc &
+done
+wait
+
+status=0
+"$glyph_compare" "$accepted" proof-pages.txt pages/proof \
+  reference-pages.txt pages/reference reference-tx-pages.txt pages/reference-tx || status=1
+echo "references: $(wc -l < reference-pages.txt) from LaTeX's tables and amssymb/stmaryrd," \
+     "$(wc -l < reference-tx-pages.txt) from txfonts, $(wc -l < reference-unset.txt) named but not settable"
+echo "proof time: $(($(date +%s) - started)) s"
+exit $status

@@ -1,11 +1,27 @@
-// Writes the proof document for an entity table: a LaTeX file in UTF-8
-// with region marks, as mxrplent reads it, that sets every character of
-// the table four times -- outside any region, in a text region, in a math
-// region and in a text math region.
+// Writes the documents of the proof for an entity table, both in UTF-8.
 //
-// Usage: proof_document < mxents.txt > proof.utf8
+//   proof_document proof [plain-text-math] < mxents.txt > proof.utf8
+//     The document mxrplent converts: every character of the table and
+//     U+00A1 to U+00FF in four region kinds -- outside any region, in a
+//     text region, in a math region and in a text math region inside
+//     math -- one line each, so that an error in the log names its
+//     character and region kind. Each line sets the character once with
+//     a letter after it (a control word must not run into the letter)
+//     and once alone on a page of its own, whose bitmap is compared.
+//     "plain-text-math" is for a replacer that writes bare math forms
+//     in text math regions and runs a control word into a following
+//     letter in math: no letter follows in math regions then, and text
+//     math regions are set in \mathrm{...} instead of \text{...}.
+//
+//   proof_document reference UNICODE_MATH_TABLE < mxents.txt > reference.tex
+//     The same characters as LaTeX's own tables set them: each one that
+//     utf8 inputenc knows, in text, and each one that the math table
+//     names with a command defined here, in math; one page each.
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "entity_table.h"
 #include "messages.h"
@@ -43,41 +59,144 @@ std::string utf8(int code_point) {
   return out;
 }
 
-// ASCII never reaches the table, and U+00A1 to U+00FF are written as
-// Latin-1 bytes whatever the table says.
-bool replaced_by_macro(int code_point) {
-  return code_point > 0x7F && !(code_point >= 0xA1 && code_point <= 0xFF);
+std::string hex(int code_point) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (int shift = code_point > 0xFFFF ? 16 : 12; shift >= 0; shift -= 4) {
+    out += digits[(code_point >> shift) & 0xF];
+  }
+  return out;
 }
 
-// One line per character. A letter follows it in text, so that a macro
-// ending in a bare control word would run into it.
-void write_character_line(std::ostream& out, int code_point) {
-  std::string c = utf8(code_point);
-  out << std::hex << code_point << std::dec << ": "
-      << c << "x "
-      << utf8(start_text) << c << "x" << utf8(end_text) << " "
-      << "$" << utf8(start_math) << c << utf8(end_math) << "$ "
-      << "$" << utf8(start_math) << "\\mathrm{" << utf8(start_text_math) << c
-      << utf8(end_text_math) << "}" << utf8(end_math) << "$\\par\n";
+std::string region(int start, const std::string& inside, int end) {
+  return utf8(start) + inside + utf8(end);
+}
+
+// The characters proven: those the table gives a macro (ASCII never
+// reaches it) and the Latin-1 ones, which mxrplent writes as bytes.
+std::map<int, bool> proven_characters(const code_point_map& table) {
+  std::map<int, bool> characters;
+  for (const auto& [code_point, record] : table) {
+    if (code_point > 0x7F) characters[code_point] = true;
+  }
+  for (int c = 0xA1; c <= 0xFF; ++c) characters[c] = true;
+  return characters;
+}
+
+const char* const proof_preamble =
+    "\\documentclass{article}\n"
+    "\\usepackage[latin1]{inputenc}\n"
+    "\\usepackage[T1]{fontenc}\n"
+    "\\usepackage{lmodern}\n"
+    "\\usepackage{marlix}\n"
+    "\\input{proof-pages}\n"
+    "\\begin{document}\n";
+
+void write_proof(std::ostream& out, const code_point_map& table, bool text_math_in_text) {
+  out << proof_preamble;
+  for (const auto& [code_point, wanted] : proven_characters(table)) {
+    const std::string c = utf8(code_point);
+    const std::string math_letter = text_math_in_text ? "x" : "";
+    const std::string text_math_box = text_math_in_text ? "\\text{" : "\\mathrm{";
+    auto line = [&](const char* kind, const std::string& checked, const std::string& glyph) {
+      out << "\\proofline{" << hex(code_point) << "}{" << kind << "}{" << checked << "}{"
+          << glyph << "}\n";
+    };
+    line("outside", c + "x", c);
+    line("text", region(start_text, c + "x", end_text), region(start_text, c, end_text));
+    line("math", "$" + region(start_math, c + math_letter, end_math) + "$",
+         "$" + region(start_math, c, end_math) + "$");
+    auto text_math = [&](const std::string& inside) {
+      return "$" + region(start_math, text_math_box + region(start_text_math, inside, end_text_math) + "}",
+                          end_math) + "$";
+    };
+    line("text-math", text_math(c + math_letter), text_math(c));
+  }
+  out << "\\typeout{proof: all characters set}\n"
+         "\\end{document}\n";
+}
+
+// unicode-math-table.tex: \UnicodeMathSymbol{"021D6}{\Nwarrow  }{\mathrel}{...}.
+// Accents and the like take an argument and stand for no glyph alone.
+bool takes_argument(const std::string& line) {
+  return line.find("}{\\mathaccent") != std::string::npos ||
+         line.find("}{\\mathbotaccent") != std::string::npos ||
+         line.find("}{\\mathover}") != std::string::npos ||
+         line.find("}{\\mathunder}") != std::string::npos;
+}
+
+std::map<int, std::string> math_table_names(std::istream& in) {
+  std::map<int, std::string> names;
+  const std::string_view key = "\\UnicodeMathSymbol{\"";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) != 0 || takes_argument(line)) continue;
+    std::size_t end = line.find('}', key.size());
+    std::size_t name = line.find('\\', end);
+    if (end == std::string::npos || name == std::string::npos) continue;
+    std::size_t name_end = line.find_first_of(" }", name + 1);
+    if (name_end == std::string::npos) continue;
+    int code_point = std::stoi(line.substr(key.size(), end - key.size()), nullptr, 16);
+    names.emplace(code_point, line.substr(name, name_end - name));
+  }
+  return names;
+}
+
+const char* const reference_preamble =
+    "\\documentclass{article}\n"
+    "\\usepackage[utf8]{inputenc}\n"
+    "\\usepackage[LGR,T2A,T1]{fontenc}\n"
+    "\\usepackage{lmodern}\n"
+    "\\usepackage{textcomp}\n"
+    "\\usepackage{textalpha}\n"
+    "\\usepackage{pmboxdraw}\n"
+    "\\usepackage{amsmath}\n"
+    "\\usepackage{amssymb}\n"
+    "\\usepackage{stmaryrd}\n"
+    "\\input{proof-pages}\n"
+    "\\begin{document}\n";
+
+void write_reference(std::ostream& out, const code_point_map& table,
+                     const std::map<int, std::string>& math_names) {
+  out << reference_preamble;
+  for (const auto& [code_point, wanted] : proven_characters(table)) {
+    const std::string c = utf8(code_point);
+    bool cyrillic = code_point >= 0x400 && code_point <= 0x52F;
+    out << "\\referencetext" << (cyrillic ? "[T2A]" : "") << "{" << hex(code_point) << "}{" << c
+        << "}\n";
+    auto name = math_names.find(code_point);
+    if (name != math_names.end()) {
+      out << "\\referencemath{" << hex(code_point) << "}{" << name->second << "}\n";
+    }
+  }
+  out << "\\end{document}\n";
+}
+
+int usage() {
+  report("usage: proof_document proof [plain-text-math] | reference UNICODE_MATH_TABLE");
+  return 2;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string mode = argv[1];
   code_point_map table;
   read_entities(std::cin, table);
-
-  std::cout << "\\documentclass{article}\n"
-               "\\usepackage[latin1]{inputenc}\n"
-               "\\usepackage[T1]{fontenc}\n"
-               "\\usepackage{marlix}\n"
-               "\\tracinglostchars=1\n"
-               "\\setlength\\parindent{0pt}\n"
-               "\\begin{document}\n";
-  for (const auto& [code_point, record] : table) {
-    if (replaced_by_macro(code_point)) write_character_line(std::cout, code_point);
+  if (mode == "proof" && argc <= 3) {
+    bool text_math_in_text = argc < 3 || std::string(argv[2]) != "plain-text-math";
+    write_proof(std::cout, table, text_math_in_text);
+    return 0;
   }
-  std::cout << "\\typeout{proof: all characters set}\n"
-               "\\end{document}\n";
-  return 0;
+  if (mode == "reference" && argc == 3) {
+    std::ifstream math_table(argv[2]);
+    if (!math_table) {
+      report(std::string("cannot read ") + argv[2]);
+      return 1;
+    }
+    write_reference(std::cout, table, math_table_names(math_table));
+    return 0;
+  }
+  return usage();
 }
