@@ -8,8 +8,8 @@
 // PREFIX-N.pgm, N zero-padded as pdftoppm does. A character in a text
 // kind (outside, text) is compared with its text reference, else its math
 // one; in a math kind (math, text-math) the other way round; it matches
-// when it looks like either. ACCEPTED lists "U+CODE text|math reason" for
-// the differences that are right; a listed difference that is compared
+// when it looks like either. ACCEPTED lists "U+CODE text|math reason" (or
+// a range U+CODE..U+CODE) for the differences that are right; a listed difference that is compared
 // and no longer differs is reported too, so the list stays true.
 #include <algorithm>
 #include <cstdio>
@@ -167,7 +167,16 @@ accepted_list read_accepted(const std::string& path) {
     std::istringstream fields(line);
     std::string code, which;
     fields >> code >> which;
-    if (code.rfind("U+", 0) == 0) list.keys.insert(code.substr(2) + " " + which);
+    // U+XXXX, or a range U+XXXX..U+YYYY
+    if (code.rfind("U+", 0) != 0) continue;
+    std::size_t dots = code.find("..U+");
+    int first = std::stoi(code.substr(2, dots == std::string::npos ? std::string::npos : dots - 2), nullptr, 16);
+    int last = dots == std::string::npos ? first : std::stoi(code.substr(dots + 4), nullptr, 16);
+    for (int c = first; c <= last && c - first < 0x1000; ++c) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, c > 0xFFFF ? "%05X" : "%04X", c);
+      list.keys.insert(std::string(hex) + " " + which);
+    }
   }
   return list;
 }

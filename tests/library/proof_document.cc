@@ -149,6 +149,7 @@ const char* const reference_preamble =
     "\\usepackage{lmodern}\n"
     "\\usepackage{textcomp}\n"
     "\\usepackage{textalpha}\n"
+    "\\usepackage{xcolor}\n"  // pmboxdraw's shades are grey only with colour
     "\\usepackage{pmboxdraw}\n"
     "\\usepackage{amsmath}\n"
     "\\usepackage{amssymb}\n"
