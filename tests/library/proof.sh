@@ -54,7 +54,18 @@ forms=()
 [ "$replacer_math_forms" = off ] && forms=(plain-text-math)
 "$proof_document" proof "${forms[@]}" < "$library_dir/mxents.txt" > proof.utf8
 MXLIBDIR=$library_dir "$mxrplent" < proof.utf8 > proof.tex 2> mxrplent.err
-pdflatex_run proof.tex
+# TeX gives up after 100 errors in one paragraph, which one bad line can
+# make: such a line is set aside as failed, and the rest typeset again.
+cp proof.tex proof-converted.tex
+: > given-up-lines.txt
+for _ in $(seq 5); do
+  pdflatex_run proof.tex
+  grep -a -q '^(That makes 100 errors' proof.log || break
+  line=$(grep -a -o '^\./proof\.tex:[0-9]*:  ==> Fatal error' proof.log | cut -d: -f2)
+  [ -n "$line" ] || break
+  echo "$line" >> given-up-lines.txt
+  sed -i "${line}s/^/%/" proof.tex
+done
 
 # The references: a first pass finds the characters that utf8 inputenc
 # declares but cannot set (Greek symbols it has no text glyph for, a math
@@ -63,23 +74,30 @@ pdflatex_run proof.tex
 cp reference-all.tex reference.tex
 pdflatex -draftmode -interaction=nonstopmode -file-line-error reference.tex > /dev/null 2>&1 || true
 { grep -a -o '^\./reference\.tex:[0-9]*:' reference.log || true; } | cut -d: -f2 | sort -un > reference-unset.txt
-awk 'NR == FNR { unset[$1] = 1; next } !(FNR in unset)' reference-unset.txt reference-all.tex > reference.tex
+awk 'FILENAME == ARGV[1] { unset[$1] = 1; next } !(FNR in unset)' reference-unset.txt reference-all.tex > reference.tex
 pdflatex_run reference.tex
 pdflatex_run "$here/reference-tx.tex"
 
 # Every region kind of every character has a line of its own, so an error
 # with a line number names them.
 failed_lines() {
-  { grep -a -o '^\./proof\.tex:[0-9]*:' proof.log || true; } | cut -d: -f2 | sort -un |
-    awk 'NR == FNR { failed[$1] = 1; next }
-         FNR in failed { split($0, f, /[{}]/); print f[2], f[4] }' - proof.tex | sort -u
+  { grep -a -o '^\./proof\.tex:[0-9]*:' proof.log || true; cat given-up-lines.txt; } |
+    cut -d: -f2 | sort -un > failed-lines.txt
+  awk 'FILENAME == ARGV[1] { failed[$1] = 1; next }
+       FNR in failed { split($0, f, /[{}]/); print f[2], f[4] }' failed-lines.txt proof-converted.tex |
+    sort -u
 }
 failed=$(failed_lines)
-characters=$(grep -c '^\\proofline{[0-9A-F]*}{outside}' proof.tex || true)
-errors=$(count "$error_line" proof.log)
+characters=$(grep -c '^\\proofline{[0-9A-F]*}{outside}' proof-converted.tex || true)
+given_up=$(wc -l < given-up-lines.txt)
+errors=$(( $(count "$error_line" proof.log) + given_up ))
 undefined=$(count 'Undefined control sequence' proof.log)
 missing=$(count 'Missing character' proof.log)
 messages=$(wc -l < mxrplent.err)
+# A final {} that is an argument (as in \.{}) typesets, but mxrplent puts a
+# space in its place before a letter, and the accent lands on the letter.
+argument_group='"[^"]*[^A-Za-z$"]{}"$'
+argument_groups=$(count "$argument_group" "$library_dir/mxents.txt")
 reference_errors=$(($(count "$error_line" reference.log) + $(count "$error_line" reference-tx.log)))
 
 echo "characters: $characters (the table's and U+00A1-U+00FF)"
@@ -89,19 +107,21 @@ for kind in outside text math text-math; do
   bad=$(printf '%s\n' "$failed" | awk -v k="$kind" '$2 == k' | grep -c . || true)
   echo "proven in $kind: $((characters - bad)) of $characters"
 done
-echo "LaTeX errors: $errors"
+echo "LaTeX errors: $errors ($given_up lines given up after 100 errors)"
 echo "undefined control sequences: $undefined"
 echo "missing characters: $missing"
 echo "mxrplent messages: $messages"
+echo "macros ending in an argument {}: $argument_groups"
 
 if [ "$characters" -eq 0 ] || ! grep -a -q '^proof: all characters set' proof.log; then
   echo "pdflatex did not set the whole document"
   exit 1
 fi
-if [ $((errors + undefined + missing + messages)) -ne 0 ]; then
+if [ $((errors + undefined + missing + messages + argument_groups)) -ne 0 ]; then
   grep -a -e "$error_line" proof.log | head -n 20 || true
   printf '%s\n' "$failed" | head -n 20
   head -n 5 mxrplent.err
+  grep -e "$argument_group" "$library_dir/mxents.txt" | head -n 5 || true
   exit 1
 fi
 if [ "$reference_errors" -ne 0 ]; then
