@@ -8,7 +8,8 @@
 // PREFIX-N.pgm, N zero-padded as pdftoppm does. A character in a text
 // kind (outside, text) is compared with its text reference, else its math
 // one; in a math kind (math, text-math) the other way round; it matches
-// when it looks like either. ACCEPTED lists "U+CODE text|math reason" (or
+// when it looks like either. A character without a reference must at
+// least set some ink. ACCEPTED lists "U+CODE text|math reason" (or
 // a range U+CODE..U+CODE) for the differences that are right; a listed difference that is compared
 // and no longer differs is reported too, so the list stays true.
 #include <algorithm>
@@ -214,20 +215,33 @@ int main(int argc, char** argv) {
   int comparisons = 0, matching = 0, unreadable = 0;
   std::set<std::string> differing_accepted, compared;
   std::vector<std::string> failures;
+  int inked = 0;
   for (const page& p : proof) {
-    auto refs = references.find(p.code);
-    if (refs == references.end()) continue;
     const std::string own_class = kind_class(p.kind);
+    const std::string key = p.code + " " + own_class;
+    const bitmap* mine = load(p.file);
+    if (!mine) {
+      ++unreadable;
+      continue;
+    }
+    auto refs = references.find(p.code);
+    if (refs == references.end()) {
+      // No reference: the character must at least set something.
+      ++inked;
+      compared.insert(key);
+      if (!ink_box(*mine).empty()) continue;
+      if (accepted.keys.count(key)) {
+        differing_accepted.insert(key);
+      } else {
+        failures.push_back("U+" + p.code + " " + p.kind + ": sets nothing (" + p.file + ")");
+      }
+      continue;
+    }
     const std::string other_class = own_class == "text" ? "math" : "text";
     std::vector<std::string> candidates;
     for (const std::string& c : {own_class, other_class}) {
       auto file = refs->second.find(c);
       if (file != refs->second.end()) candidates.push_back(file->second);
-    }
-    const bitmap* mine = load(p.file);
-    if (!mine) {
-      ++unreadable;
-      continue;
     }
     ++comparisons;
     bool matched = false;
@@ -239,7 +253,6 @@ int main(int argc, char** argv) {
       }
       if (same_glyph(*mine, *theirs)) matched = true;
     }
-    const std::string key = p.code + " " + own_class;
     compared.insert(key);
     if (matched) {
       ++matching;
@@ -257,6 +270,7 @@ int main(int argc, char** argv) {
 
   std::cout << "glyph comparisons: " << comparisons << " (character and region kind with a reference glyph)\n"
             << "matching the reference: " << matching << "\n"
+            << "without a reference, checked for ink: " << inked << "\n"
             << "accepted differences: " << differing_accepted.size() << " (characters and kind classes, "
             << accepted.keys.size() << " listed)\n"
             << "differences not accepted: " << failures.size() << "\n";

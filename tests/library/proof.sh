@@ -47,6 +47,8 @@ pdflatex_run() {
   pdflatex -interaction=nonstopmode -file-line-error "$@" > /dev/null 2>&1 || true
 }
 error_line='^\(! \|[^ ]*:[0-9]*: \)'
+# The figures go to standard output and to figures.txt in the work directory.
+figure() { printf '%s\n' "$*" | tee -a figures.txt; }
 count() { grep -a -c -e "$1" "$2" || true; }
 
 # The proof document, converted and typeset.
@@ -100,18 +102,18 @@ argument_group='"[^"]*[^A-Za-z$"]{}"$'
 argument_groups=$(count "$argument_group" "$library_dir/mxents.txt")
 reference_errors=$(($(count "$error_line" reference.log) + $(count "$error_line" reference-tx.log)))
 
-echo "characters: $characters (the table's and U+00A1-U+00FF)"
-echo "region kinds: outside, text, math, text math inside" \
+figure "characters: $characters (the table's and U+00A1-U+00FF)"
+figure "region kinds: outside, text, math, text math inside" \
      "$([ "$replacer_math_forms" = off ] && echo '\mathrm{...}, no letter after math' || echo '\text{...}')"
 for kind in outside text math text-math; do
   bad=$(printf '%s\n' "$failed" | awk -v k="$kind" '$2 == k' | grep -c . || true)
-  echo "proven in $kind: $((characters - bad)) of $characters"
+  figure "proven in $kind: $((characters - bad)) of $characters"
 done
-echo "LaTeX errors: $errors ($given_up lines given up after 100 errors)"
-echo "undefined control sequences: $undefined"
-echo "missing characters: $missing"
-echo "mxrplent messages: $messages"
-echo "macros ending in an argument {}: $argument_groups"
+figure "LaTeX errors: $errors ($given_up lines given up after 100 errors)"
+figure "undefined control sequences: $undefined"
+figure "missing characters: $missing"
+figure "mxrplent messages: $messages"
+figure "macros ending in an argument {}: $argument_groups"
 
 if [ "$characters" -eq 0 ] || ! grep -a -q '^proof: all characters set' proof.log; then
   echo "pdflatex did not set the whole document"
@@ -144,8 +146,9 @@ wait
 
 status=0
 "$glyph_compare" "$accepted" proof-pages.txt pages/proof \
-  reference-pages.txt pages/reference reference-tx-pages.txt pages/reference-tx || status=1
-echo "references: $(wc -l < reference-pages.txt) from LaTeX's tables and amssymb/stmaryrd," \
+  reference-pages.txt pages/reference reference-tx-pages.txt pages/reference-tx |
+  tee -a figures.txt || status=1
+figure "references: $(wc -l < reference-pages.txt) from LaTeX's tables and amssymb/stmaryrd," \
      "$(wc -l < reference-tx-pages.txt) from txfonts, $(wc -l < reference-unset.txt) named but not settable"
-echo "proof time: $(($(date +%s) - started)) s"
+figure "proof time: $(($(date +%s) - started)) s"
 exit $status
