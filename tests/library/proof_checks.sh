@@ -11,11 +11,12 @@ proof=$(dirname "$(realpath "$0")")/proof.sh
 mxrplent=$1 proof_document=$2 glyph_compare=$3 package=$(realpath "$4")/marlix.sty work_dir=$5
 skip=77
 
-# expected result, code point, macro, what the case is about
+# expected result ("forms": pass with the replacer's math forms on, as
+# proof.sh has them, else fail), code point, macro, what the case is about
 cases=(
   'pass|e000|\ldots{}|a text macro'
   'pass|e000|$\alpha${}|a math macro'
-  'fail|e000|\ldots|a control word running into the next letter'
+  'forms|e000|\ldots|a control word before a letter, kept apart by the replacer'
   'fail|e000|\nosuchmacro{}|an undefined command'
   'fail|e000|\alpha{}|a math command in text'
   'fail|e000|\Pisymbol{pzd}{130}|a slot without glyph'
@@ -33,6 +34,10 @@ cases=(
 failures=0
 for i in "${!cases[@]}"; do
   IFS='|' read -r expected code macro about <<< "${cases[$i]}"
+  if [ "$expected" = forms ]; then
+    expected=fail
+    [ "${PROOF_REPLACER_MATH_FORMS:-on}" = on ] && expected=pass
+  fi
   library_dir=$work_dir/case$i/lib
   mkdir -p "$library_dir"
   ln -sf "$package" "$library_dir/marlix.sty"
