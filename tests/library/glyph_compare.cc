@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // References are looked at again and again, the proof's pages once.
   std::map<std::string, bitmap> loaded;
   auto load = [&](const std::string& file) -> const bitmap* {
     auto it = loaded.find(file);
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
   for (const page& p : proof) {
     const std::string own_class = kind_class(p.kind);
     const std::string key = p.code + " " + own_class;
-    const bitmap* mine = load(p.file);
+    const std::optional<bitmap> mine = read_pgm(p.file);
     if (!mine) {
       ++unreadable;
       continue;
