@@ -4,9 +4,8 @@
 #include "table_builder.h"
 #include "table_output.h"
 
-const char* const program_name = "mxcrent";
-
 int main() {
+  set_program_name("mxcrent");
   name_map names;
   read_entity_files(names);
   return replace_table_file(join_by_code_point(names)) ? 0 : 1;

@@ -13,8 +13,6 @@
 #include "messages.h"
 #include "text_pass.h"
 
-const char* const program_name = "mxrplent";
-
 namespace {
 
 // False when the table file could not be opened: the run goes on with
@@ -29,6 +27,7 @@ bool load_table(code_point_map& table) {
 }  // namespace
 
 int main() {
+  set_program_name("mxrplent");
   code_point_map table;
   bool table_loaded = load_table(table);
   add_dingbat_macros(table);

@@ -10,7 +10,9 @@
 #include "entity_table.h"
 #include "messages.h"
 
-const char* const program_name = "proof_document";
+namespace {
+const bool named = (set_program_name("proof_document"), true);
+}  // namespace
 
 namespace {
 
