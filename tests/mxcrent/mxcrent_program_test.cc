@@ -332,3 +332,40 @@ TEST(Mxcrent, OddLinesAreReadWithoutLoss) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figures that scripts/library-figures.sh prints, from mxcrent's own
+// reader: a code point counts as named for each public declaration, even
+// one that loses to an earlier file; mxlatex.ent names none.
+TEST(LibraryFigures, CountsWhatTheReaderSees) {
+  temp_dir lib;
+  lay_out(lib, {
+      {"iso8879/isoamsr.ent", "<!ENTITY rarr \"&#x2192;\">\n<!ENTITY % param \"x\">\n"
+                              "<!ENTITY Eacute \"&#xC9;\">\n<!ENTITY broken\n"},
+      {"iso9573-13/isoamsr.ent", "<!ENTITY rarr \"&#x21D2;\">\n"},
+      {"html/lat1.ent", "<!ENTITY hellip \"&#8230;\">\n"},
+      {"mxlatex.ent", "<!ENTITY rarr \"\\to\">\n<!ENTITY hellip \"\\ldots{}\">\n"
+                      "<!ENTITY Eacute \"\\'{E}\">\n<!ENTITY uc--x2603 \"\\snowman\">\n"
+                      "<!ENTITY ref \"&#x2605;\">\n"},
+  });
+  run_options options;
+  options.env = {{"MXLIBDIR", lib.path()}};
+  run_result r = run_program(LIBRARY_FIGURES_PATH, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "declarations read:      9\n"
+            "names:                  5\n"
+            "code points named:      4 (public sets)\n"
+            "code points with macro: 4 (table lines)\n"
+            "coverage:               2 of 3 code points outside ASCII and U+00A1-U+00FF "
+            "(66.7%)\n");
+
+  std::filesystem::remove(lib.file("html/lat1.ent"));
+  r = run_program(LIBRARY_FIGURES_PATH, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File " + lib.file("html/lat1.ent") + " couldn't be opened"),
+            std::string::npos);
+}
+
+}  // namespace
