@@ -105,7 +105,7 @@ table_temp_file::table_temp_file(std::string table_path)
   fd_ = mkostemp(path_.data(), O_CLOEXEC);
   if (fd_ >= 0) {
     file_to_remove.store(path_.c_str());
-    if (fstat(fd_, &identity_) != 0) identity_ = {};
+    fstat(fd_, &identity_);  // a fresh descriptor; failing, no name would match
   }
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
 }

@@ -104,13 +104,14 @@ TEST(MxcrentUnusableDirectory, RegularFileInPlaceOfTheDirectory) {
 TEST(MxcrentUnusableDirectory, ReadOnlyDirectoryKeepsTheOldTable) {
   if (running_as_root()) GTEST_SKIP() << "root writes into any directory";
   temp_dir lib;
+  lay_out_library(lib);
   const std::string old_table = "0x41\tA                        \"A\"\n";
   lib.write("mxents.txt", old_table);
   chmod(lib.path().c_str(), 0555);
   run_result r = run_in(MXCRENT_PATH, lib.path());
   chmod(lib.path().c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with("mxcrent: File " + lib.path() + "/mxents.txt couldn't be opened\n"));
+  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be opened\n");
   EXPECT_EQ(lib.read("mxents.txt"), old_table);
 }
 
