@@ -15,7 +15,9 @@ extern const std::string file_name_prefix;
 std::string library_path(const std::string& name);
 
 // Opens `name` in the library directory for reading; reports a failure on
-// standard error and leaves the stream failed.
+// standard error and leaves the stream failed. Anything but a regular file
+// (or a symbolic link to one) counts as a failure, and a FIFO is refused
+// without waiting for a writer.
 class prefixed_ifstream : public std::ifstream {
  public:
   explicit prefixed_ifstream(std::string name);

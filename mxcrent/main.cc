@@ -7,6 +7,7 @@
 int main() {
   set_program_name("mxcrent");
   name_map names;
-  read_entity_files(names);
-  return replace_table_file(join_by_code_point(names)) ? 0 : 1;
+  const bool all_read = read_entity_files(names);
+  const bool stored = store_table(join_by_code_point(names), all_read);
+  return all_read && stored ? 0 : 1;
 }
