@@ -16,8 +16,6 @@
 #include "messages.h"
 #include "table_builder.h"
 
-const char* const program_name = "library_figures";
-
 namespace {
 
 struct figures {
@@ -68,6 +66,7 @@ void print(const figures& f) {
 }  // namespace
 
 int main() {
+  set_program_name("library_figures");
   figures f;
   bool all_read = true;
   for (const char* file : entity_files) {
