@@ -15,6 +15,10 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 # dynamic loader beside the C library of libc6:arm64, which the other arm64
 # libraries bring, and the two builds together hang in fork(). Without it
 # qemu takes /lib/ld-linux-aarch64.so.1 of libc6:arm64, matching its C library.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
+# qemu's default processor has SVE and SVE2, which Highway's dispatch would
+# take; a plain ARMv8.0 processor runs the NEON code that every arm64
+# machine has, and fails on any instruction a later revision added.
+set(ARM64_CPU cortex-a72 CACHE STRING "Processor qemu emulates (qemu-aarch64-static -cpu help)")
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -cpu ${ARM64_CPU})
 # The Debian package is for the target, not for the machine that builds it.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
