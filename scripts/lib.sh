@@ -11,6 +11,10 @@ tex_packages="texlive-latex-base texlive-latex-recommended texlive-fonts-recomme
   texlive-science texlive-lang-greek texlive-lang-cyrillic"
 test_packages="$build_packages libxml2-utils xindy groff-base $tex_packages"
 demo_packages="$build_packages libxml2-utils xindy lmodern $tex_packages"
+# Cross-building for arm64 and running it under emulation; libc6:arm64
+# gives qemu the dynamic loader that matches the arm64 C library.
+arm64_packages="g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libfl-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64"
 
 say() { printf '%s\n' "$*"; }
 

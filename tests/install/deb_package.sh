@@ -14,6 +14,17 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/log" 2>&1 
 debs=("$tmp"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
 deb=${debs[0]}
+# In a cross build the programs run through the emulator named here.
+read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
+# The libraries a program loads, as ldd lists them; the dynamic loader
+# does the listing itself, so this works under the emulator too.
+libraries_of() {
+  if [ ${#emulator[@]} -eq 0 ]; then
+    ldd "$1"
+  else
+    LD_TRACE_LOADED_OBJECTS=1 "${emulator[@]}" "$1"
+  fi
+}
 
 status=0
 fail() { echo "$*"; status=1; }
@@ -57,8 +68,16 @@ for program in "${programs[@]}"; do
   while read -r lib; do
     # Libraries are found under /lib or /usr/lib, whichever dpkg knows.
     needs "$lib" $(owners_of "*/${lib##*/}")
-  done < <(ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
-  ! ldd "$file" | grep 'not found' || fail "$program needs a library that is not installed"
+  done < <(libraries_of "$file" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+  ! libraries_of "$file" | grep 'not found' || fail "$program needs a library that is not installed"
+  # The package is for the machine the programs run on: that of their C library.
+  libc=$(libraries_of "$file" | awk '$1 == "libc.so.6" { print $3 }')
+  libc_arch=$(dpkg -S "*/${libc##*/}" 2>/dev/null |
+              grep -F -e ": ${libc#/usr}" -e ": /usr${libc#/usr}" |
+              sed -n 's/^libc6:\([^:]*\):.*/\1/p')
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  [ "$libc_arch" = "$arch" ] ||
+    fail "$program loads the C library of ${libc_arch:-no package}, the package is for $arch"
 done
 while read -r link; do
   target=$(readlink "$link")

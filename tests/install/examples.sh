@@ -9,6 +9,8 @@ build=$2
 programs=" $3 "
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# In a cross build the programs run through the emulator named here.
+read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
 status=0
 fail() { echo "$*"; status=1; }
 has() { [[ $programs = *" $1 "* ]]; }
@@ -19,21 +21,24 @@ quiet() { # NAME: the program said nothing on standard error
 if has mxcrent && has mxrplent; then
   lib=$tmp/lib
   cp -R "$build/lib" "$lib"
-  MXLIBDIR=$lib "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" || fail "mxcrent failed"
-  MXLIBDIR=$lib "$build/mxrplent/mxrplent" <"$examples/article.tex" >"$tmp/article.tex" \
-    2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
+  MXLIBDIR=$lib "${emulator[@]}" "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" ||
+    fail "mxcrent failed"
+  MXLIBDIR=$lib "${emulator[@]}" "$build/mxrplent/mxrplent" <"$examples/article.tex" \
+    >"$tmp/article.tex" 2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
   quiet mxrplent
   ! LC_ALL=C grep -q $'[\x80-\x9f]' "$tmp/article.tex" || fail "region marks left in article.tex"
 fi
 
 if has refscrub; then
-  { echo '<references>'; "$build/refscrub/refscrub" <"$examples/references.tex" || fail "refscrub failed"
+  { echo '<references>'
+    "${emulator[@]}" "$build/refscrub/refscrub" <"$examples/references.tex" || fail "refscrub failed"
     echo '</references>'; } >"$tmp/references.xml"
   xmllint --noout "$tmp/references.xml" || fail "references.tex does not give well-formed XML"
 fi
 
 if has mx2xindy; then
-  "$build/mx2xindy/mx2xindy" <"$examples/index.xml" >"$tmp/index.raw" 2>"$tmp/mx2xindy.err" ||
+  "${emulator[@]}" "$build/mx2xindy/mx2xindy" <"$examples/index.xml" >"$tmp/index.raw" \
+    2>"$tmp/mx2xindy.err" ||
     fail "mx2xindy failed on index.xml"
   quiet mx2xindy
   xindy -q -I xindy -M "$examples/index.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \

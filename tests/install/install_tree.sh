@@ -10,6 +10,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=/opt/mx-test
 root=$tmp/dest$prefix
+# In a cross build the programs run through the emulator named here.
+read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
 
 DESTDIR=$tmp/dest cmake --install "$build" --prefix "$prefix" >"$tmp/log" 2>&1 ||
   { cat "$tmp/log"; exit 1; }
@@ -35,7 +37,8 @@ if [ -d "$lib" ]; then
   dangling=$(find "$lib" -xtype l)
   [ -z "$dangling" ] || fail "dangling links in the library directory: $dangling"
   if [ -x "$root/bin/mxrplent" ]; then
-    out=$(printf 'caf\303\251 \342\234\201\n' | MXLIBDIR=$lib "$root/bin/mxrplent" 2>"$tmp/err") ||
+    out=$(printf 'caf\303\251 \342\234\201\n' |
+          MXLIBDIR=$lib "${emulator[@]}" "$root/bin/mxrplent" 2>"$tmp/err") ||
       fail "installed mxrplent failed: $(cat "$tmp/err")"
     [ "$out" = $'caf\351 \\ding{33}' ] || fail "installed mxrplent wrote: $out"
     [ ! -s "$tmp/err" ] || fail "installed mxrplent said: $(cat "$tmp/err")"
