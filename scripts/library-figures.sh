@@ -14,6 +14,8 @@ library_dir=$build_dir/lib
 mxcrent=$build_dir/mxcrent/mxcrent
 library_figures=$build_dir/mxcrent/library_figures
 runs=20
+# In a cross build the programs run through the emulator that it names.
+read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
 
 if [ ! -x "$mxcrent" ] || [ ! -x "$library_figures" ] || [ ! -f "$library_dir/mxents.txt" ]; then
   echo "No built library directory in $build_dir; build the project first." >&2
@@ -26,21 +28,21 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # The first five figures come from mxcrent's own reader, built as a tool.
-if ! figures=$(MXLIBDIR=$library_dir "$library_figures" 2>"$scratch/figures.err"); then
+if ! figures=$(MXLIBDIR=$library_dir "${emulator[@]}" "$library_figures" 2>"$scratch/figures.err"); then
   cat "$scratch/figures.err" >&2
   exit 1
 fi
 rm "$scratch/figures.err"
 cp -RL "$library_dir/." "$scratch/"
-warnings=$(MXLIBDIR=$scratch "$mxcrent" 2>&1 >/dev/null | grep -c . || true)
+warnings=$(MXLIBDIR=$scratch "${emulator[@]}" "$mxcrent" 2>&1 >/dev/null | grep -c . || true)
 : > "$scratch/mxlatex.ent"
-public_warnings=$(MXLIBDIR=$scratch "$mxcrent" 2>&1 >/dev/null | grep -c . || true)
+public_warnings=$(MXLIBDIR=$scratch "${emulator[@]}" "$mxcrent" 2>&1 >/dev/null | grep -c . || true)
 cp -L "$library_dir/mxlatex.ent" "$scratch/mxlatex.ent"
 
 best=
 for _ in $(seq $runs); do
   start=$(date +%s%N)
-  MXLIBDIR=$scratch "$mxcrent" 2>/dev/null
+  MXLIBDIR=$scratch "${emulator[@]}" "$mxcrent" 2>/dev/null
   elapsed=$(( ($(date +%s%N) - start) / 1000 ))
   if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
 done
