@@ -29,7 +29,8 @@ deb=${debs[0]}
 
 # 1. The package itself.
 lintian --allow-root --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1 ||
-  fail "lintian: $(cat "$tmp/lintian")"
+  fail "lintian found errors or warnings:"
+echo "lintian: $(if [ -s "$tmp/lintian" ]; then cat "$tmp/lintian"; else echo no tags; fi)"
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's,^\./,/,' >"$tmp/contents"
 for file in /usr/bin/mxcrent /usr/bin/mxrplent /usr/bin/refscrub /usr/bin/mx2xindy \
     /usr/share/man/man1/mxrplent.1.gz /usr/share/man/man5/mxents.txt.5.gz \
@@ -75,8 +76,9 @@ run mxcrent mxcrent
 run mxrplent mxrplent article.tex
 cp "$work/mxrplent.out" "$work/article-latin1.tex"
 [ ! -s "$work/mxrplent.err" ] || fail "mxrplent said: $(head -n 3 "$work/mxrplent.err")"
-[ "$(run kpsewhich kpsewhich marlix.sty; cat "$work/kpsewhich.out")" = \
-  /usr/share/texmf/tex/latex/marlix/marlix.sty ] || fail "kpsewhich marlix.sty: $(cat "$work/kpsewhich.out")"
+run kpsewhich kpsewhich marlix.sty
+[ "$(cat "$work/kpsewhich.out")" = /usr/share/texmf/tex/latex/marlix/marlix.sty ] ||
+  fail "kpsewhich marlix.sty: $(cat "$work/kpsewhich.out")"
 run pdflatex pdflatex -recorder -interaction=nonstopmode -halt-on-error article-latin1.tex
 grep -q '^Output written on article-latin1.pdf' "$work/article-latin1.log" || fail "pdflatex wrote no PDF"
 run refscrub refscrub <"$work/references.tex"
