@@ -56,6 +56,14 @@ outside=$(cd "$tmp/dest" && find . \( -type f -o -type l \) ! -path ".$prefix/*"
 [ ! -e "$tmp/dest$prefix/share/texmf/ls-R" ] || fail "a staged install refreshed the TeX database"
 if has mxrplent; then convert "$tmp/dest$prefix" MXLIBDIR="$tmp/dest$prefix/share/xml/marlix"; fi
 
+# The default prefix keeps the library directory that the programs have
+# always used.
+if has mxrplent && grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr/local' "$build/CMakeCache.txt"; then
+  env -u MXLIBDIR "$build/mxrplent/mxrplent" --help |
+    grep -qxF 'Library directory in use: /usr/local/share/xml/marlix' ||
+    fail "with the prefix /usr/local, mxrplent does not look in /usr/local/share/xml/marlix"
+fi
+
 # 2. For real, under a prefix the tree was configured for.
 if has mxcrent && has mxrplent; then
   prefix=$tmp/prefix
