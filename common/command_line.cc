@@ -33,10 +33,28 @@ void write_standard_output(std::string_view text) {
   std::exit(usage_status);
 }
 
-// The text of getopt's complaint about the option at argv[optind - 1].
-std::string unknown_option(char** argv, int short_option) {
-  if (short_option != 0) return std::string("invalid option -- '") + char(short_option) + "'";
-  return std::string("unrecognized option '") + argv[optind - 1] + "'";
+const option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long name of the option that getopt_long returns as `value`.
+const char* long_name(int value) {
+  for (const option* o = long_options; o->name != nullptr; ++o)
+    if (o->val == value) return o->name;
+  return nullptr;
+}
+
+// The text of getopt's complaint: an unknown long option (getopt_long
+// gives it as 0), a value given to a long option that takes none
+// ("--help=x"), or an unknown short option.
+std::string complaint(char** argv, int option_value) {
+  std::string_view word = argv[optind - 1];
+  if (option_value == 0) return "unrecognized option '" + std::string(word) + "'";
+  if (word.starts_with("--") && long_name(option_value) != nullptr)
+    return std::string("option '--") + long_name(option_value) + "' doesn't allow an argument";
+  return std::string("invalid option -- '") + char(option_value) + "'";
 }
 
 }  // namespace
@@ -46,11 +64,6 @@ std::string version_line() {
 }
 
 std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage) {
-  static const option long_options[] = {
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, "h", long_options, nullptr)) != -1;) {
     switch (c) {
@@ -61,7 +74,7 @@ std::vector<std::string> parse_command_line(int argc, char** argv, std::string_v
         write_standard_output(version_line() + "\n");
         std::exit(0);
       default:
-        fail_usage(unknown_option(argv, optopt));
+        fail_usage(complaint(argv, optopt));
     }
   }
   return std::vector<std::string>(argv + optind, argv + argc);

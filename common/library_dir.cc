@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const default_library_dir = "/usr/local/share/xml/marlix";
-
 void report_open_failure(const std::string& path) {
   report("File " + path + " couldn't be opened");
 }
@@ -36,10 +34,18 @@ int open_regular_file(const std::string& path) {
 
 }  // namespace
 
+const char* const default_library_dir = MXFILTERS_LIBRARY_DIR;
 const char* const mxlibdir_env_raw = std::getenv("MXLIBDIR");
 const std::string mxlibdir_env = mxlibdir_env_raw ? mxlibdir_env_raw : "";
 const std::string file_name_prefix =
     mxlibdir_env.empty() ? std::string(default_library_dir) : mxlibdir_env;
+
+std::string library_dir_usage() {
+  return std::string("Environment:\n"
+                     "  MXLIBDIR  the library directory; unset or empty means the default,\n"
+                     "            ") +
+         default_library_dir + "\n\nLibrary directory in use: " + file_name_prefix + "\n";
+}
 
 std::string library_path(const std::string& name) {
   std::string path = file_name_prefix;

@@ -5,10 +5,18 @@
 #include <fstream>
 #include <string>
 
+// Where the table programs look when MXLIBDIR is unset or empty: the
+// install prefix's DATADIR/xml/marlix, fixed when the build is configured.
+extern const char* const default_library_dir;
+
 // Set once during static initialisation from MXLIBDIR.
 extern const char* const mxlibdir_env_raw;
 extern const std::string mxlibdir_env;
 extern const std::string file_name_prefix;
+
+// The lines of a --help text that tell of MXLIBDIR, its default and the
+// directory in use.
+std::string library_dir_usage();
 
 // The full path of `name` in the library directory: the prefix, one "/"
 // unless it already ends in one, and `name` as it stands.

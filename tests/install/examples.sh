@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The sample inputs stay good inputs: each program converts its sample
 # without a message, the article loses every region mark, the bibliography
-# gives well-formed XML and xindy reads the raw index without a warning.
+# gives well-formed XML and xindy reads the raw index without a warning,
+# with the style that the library directory carries. Then the sample
+# Makefile runs the whole toolchain with the uninstalled programs, and
+# again finds nothing to do.
 # Usage: examples.sh SOURCE_DIR BUILD_DIR "PROGRAM..."
 set -euo pipefail
 examples=$1/examples
@@ -41,9 +44,25 @@ if has mx2xindy; then
     2>"$tmp/mx2xindy.err" ||
     fail "mx2xindy failed on index.xml"
   quiet mx2xindy
-  xindy -q -I xindy -M "$examples/index.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
+  xindy -q -I xindy -M "$build/lib/mx2xindy.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
     "$tmp/index.raw" >"$tmp/xindy.out" 2>&1 || fail "xindy failed: $(cat "$tmp/xindy.out")"
   ! grep -i -E "warning|error" "$tmp/index.ilg" "$tmp/xindy.out" || fail "xindy complained about index.raw"
   grep -q 'model of, \\emph{2}--\\emph{4}' "$tmp/index.ind" || fail "index.ind lacks the page range"
+fi
+if has mxcrent && has mxrplent && has refscrub && has mx2xindy && command -v pdflatex >/dev/null; then
+  work=$tmp/make
+  mkdir "$work"
+  make_toolchain() {
+    make -C "$work" -f "$examples/Makefile" SOURCES="$examples" INSTALLED_LIBRARY="$build/lib" \
+      MXCRENT="${emulator[*]} $build/mxcrent/mxcrent" MXRPLENT="${emulator[*]} $build/mxrplent/mxrplent" \
+      REFSCRUB="${emulator[*]} $build/refscrub/refscrub" MX2XINDY="${emulator[*]} $build/mx2xindy/mx2xindy" \
+      TEXINPUTS="$build/lib:" "$@" >"$work/make.log" 2>&1
+  }
+  make_toolchain all || fail "the Makefile failed: $(tail -n 5 "$work/make.log")"
+  for file in lib/mxents.txt article-latin1.tex article.pdf references.xml index.raw index.ind; do
+    [ -s "$work/$file" ] || fail "the Makefile made no $file"
+  done
+  xmllint --noout "$work/references.xml" || fail "the Makefile's references.xml is not well-formed"
+  make_toolchain -q all || fail "the Makefile would run again: $(make_toolchain -n all; cat "$work/make.log")"
 fi
 exit $status

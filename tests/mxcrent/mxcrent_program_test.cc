@@ -105,7 +105,7 @@ TEST(Mxcrent, JoinsTheLibraryDirectoryAsWritten) {
 }
 
 TEST(Mxcrent, UnsetOrEmptyLibraryDirectoryMeansTheDefault) {
-  const std::string default_dir = "/usr/local/share/xml/marlix";
+  const std::string default_dir = MXFILTERS_LIBRARY_DIR;
   if (std::filesystem::exists(default_dir)) GTEST_SKIP() << "an installed library is there";
   for (bool unset : {true, false}) {
     run_options options;
