@@ -9,7 +9,8 @@ runs=${2:-20}
 lib=$(mktemp -d)
 trap 'rm -rf "$lib"' EXIT
 
-files=$(grep -o '"[a-z0-9-]*/[a-z0-9]*\.ent"' "$root/mxcrent/table_builder.cc" | tr -d '"')
+# The public sets of the list mxcrent reads; mxlatex.ent is made below.
+files=$(grep -v '^#' "$root/data/entity-sets.txt" | awk '$2 != "-" { print $1 }')
 code=$((0x2000))
 for file in $files; do
   mkdir -p "$lib/$(dirname "$file")"

@@ -21,15 +21,13 @@ TEST(PrefixedStreams, ReportAFailedOpenOnceAndStayFailed) {
   prefixed_ifstream in("no/such/file.ent");
   std::string message = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(in.good());
-  EXPECT_EQ(message,
-            "mxcrent: File /usr/local/share/xml/marlix/no/such/file.ent couldn't be opened\n");
+  const std::string dir = default_library_dir;
+  EXPECT_EQ(message, "mxcrent: File " + dir + "/no/such/file.ent couldn't be opened\n");
   ::testing::internal::CaptureStderr();
   prefixed_ofstream out("no/such/dir/mxents.txt");
   message = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(out.good());
-  EXPECT_EQ(message,
-            "mxcrent: File /usr/local/share/xml/marlix/no/such/dir/mxents.txt couldn't be "
-            "opened\n");
+  EXPECT_EQ(message, "mxcrent: File " + dir + "/no/such/dir/mxents.txt couldn't be opened\n");
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The name that messages carry in the unit tests of the shared code.
 #include "messages.h"
 
-const char* const program_name = "mxcrent";
+namespace {
+const bool named = (set_program_name("mxcrent"), true);
+}  // namespace

@@ -15,7 +15,9 @@
 #include "messages.h"
 #include "table_check.h"
 
-const char* const program_name = "mxcrent";
+namespace {
+const bool named = (set_program_name("mxcrent"), true);
+}  // namespace
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "messages.h"
 #include "table_check.h"
 
-const char* const program_name = "mxrplent";
+namespace {
+const bool named = (set_program_name("mxrplent"), true);
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -16,7 +16,9 @@
 #include "table_check.h"
 #include "text_pass.h"
 
-const char* const program_name = "mxrplent";
+namespace {
+const bool named = (set_program_name("mxrplent"), true);
+}  // namespace
 
 namespace {
 

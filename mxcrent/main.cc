@@ -1,13 +1,37 @@
 // mxcrent: builds the entity table "mxents.txt" in the library directory
 // from the public entity sets and the LaTeX entity file.
+#include <string>
+
+#include "command_line.h"
+#include "library_dir.h"
 #include "messages.h"
 #include "table_builder.h"
 #include "table_output.h"
 
-const char* const program_name = "mxcrent";
+namespace {
 
-int main() {
+std::string usage() {
+  return "Usage: mxcrent [OPTION]...\n"
+         "Build the entity table mxents.txt in the library directory from the public\n"
+         "character entity sets and mxlatex.ent there, replacing the old table only\n"
+         "once the new one is complete. Reads no standard input and writes no\n"
+         "standard output.\n"
+         "\n"
+         "  -h, --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
+         "\n" +
+         library_dir_usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_program_name("mxcrent");
+  // Before anything is read or written: a mistyped command line leaves
+  // the old table alone.
+  refuse_operands(parse_command_line(argc, argv, usage()));
   name_map names;
-  read_entity_files(names);
-  return replace_table_file(join_by_code_point(names)) ? 0 : 1;
+  const bool all_read = read_entity_files(names);
+  const bool stored = store_table(join_by_code_point(names), all_read);
+  return all_read && stored ? 0 : 1;
 }

@@ -2,17 +2,14 @@
 // into one table keyed by code point.
 #pragma once
 
-#include <array>
-
 #include "declaration_reader.h"
+#include "entity_file_list.h"
 #include "entity_table.h"
 
-// In this order: a name's code point comes from the first file that
-// declares one, and the LaTeX macros come last.
-extern const std::array<const char*, 37> entity_files;
-
-// Reads every listed file from the library directory into `names`.
-void read_entity_files(name_map& names);
+// Reads every listed file from the library directory into `names`. A file
+// that cannot be opened or read is reported on standard error, and the
+// result is then false.
+bool read_entity_files(name_map& names);
 
 // One record per code point: the name that sorts first, and the first
 // non-empty macro in name order. Names without code point are dropped.

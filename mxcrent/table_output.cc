@@ -1,49 +1,167 @@
 #include "table_output.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstdlib>
+#include <sstream>
 
 #include "library_dir.h"
 #include "messages.h"
 
 namespace {
 
-// mkstemp creates the file for its owner only; the table is for everyone
-// the umask allows, like any file the user creates.
-void make_readable_as_umask_allows(int fd) {
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+const int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The file a signal handler removes. Only one table is written at a time.
+std::atomic<const char*> file_to_remove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free,
+              "the signal handler reads it");
+
+// Async-signal-safe: unlink and raise only. SA_RESETHAND has put the
+// default action back, and the signal, blocked while we are here, ends
+// the run as soon as we return.
+extern "C" void remove_file_and_die(int signal_number) {
+  const char* path = file_to_remove.load();
+  if (path != nullptr) unlink(path);
+  raise(signal_number);
 }
 
-bool write_table(const std::string& path, const code_point_map& table) {
-  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out) return false;
-  write_entity_file(out, table);
-  out.close();
-  return !out.fail();
+sigset_t cleanup_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : cleanup_signals) sigaddset(&set, s);
+  return set;
 }
+
+// A signal the caller ignores (nohup) stays ignored.
+void install_cleanup(struct sigaction (&saved)[3]) {
+  struct sigaction action{};
+  action.sa_handler = remove_file_and_die;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 3; ++i) {
+    sigaction(cleanup_signals[i], nullptr, &saved[i]);
+    if (saved[i].sa_handler != SIG_IGN) sigaction(cleanup_signals[i], &action, nullptr);
+  }
+}
+
+void restore_actions(const struct sigaction (&saved)[3]) {
+  for (int i = 0; i < 3; ++i) sigaction(cleanup_signals[i], &saved[i], nullptr);
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// mkstemp creates the file for its owner only; a first table is for
+// everyone the umask allows, like any file the user creates.
+bool make_readable_as_umask_allows(int fd) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return fchmod(fd, 0666 & ~mask) == 0;
+}
+
+// Only root may give a file away. Any other user may still hand it to a
+// group of his own; where even that is refused, the new table is his, as
+// a copy he made would be, and the mode below still lets the others read
+// it as they read the old one. Root being refused is a real failure.
+bool keep_owner(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  if (errno != EPERM || geteuid() == 0) return false;
+  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
+  return errno == EPERM;
+}
+
+// The permission bits only: a set-id bit has no business on a table.
+// After fchown, which may clear such bits.
+bool keep_mode_and_owner(int fd, const struct stat& old) {
+  return keep_owner(fd, old) && fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string table_path() { return library_path("mxents.txt"); }
 
 }  // namespace
 
+table_temp_file::table_temp_file(std::string table_path)
+    : table_path_(std::move(table_path)), path_(table_path_ + ".XXXXXX") {
+  install_cleanup(saved_actions_);
+  // Blocked from before the file exists until the handler knows its name.
+  sigset_t block = cleanup_signal_set(), saved_mask;
+  sigprocmask(SIG_BLOCK, &block, &saved_mask);
+  fd_ = mkostemp(path_.data(), O_CLOEXEC);
+  if (fd_ >= 0) {
+    file_to_remove.store(path_.c_str());
+    fstat(fd_, &identity_);  // a fresh descriptor; failing, no name would match
+  }
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+table_temp_file::~table_temp_file() {
+  if (fd_ >= 0) close(fd_);
+  if (file_to_remove.load() != nullptr) unlink(path_.c_str());
+  file_to_remove.store(nullptr);
+  restore_actions(saved_actions_);
+}
+
+bool table_temp_file::is_this_file(const std::string& name) const {
+  struct stat info{};
+  return lstat(name.c_str(), &info) == 0 && same_file(info, identity_);
+}
+
+bool table_temp_file::commit(std::string_view text) {
+  if (fd_ < 0 || !write_all(fd_, text)) return false;
+  struct stat old{};
+  bool replacing = lstat(table_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (!(replacing ? keep_mode_and_owner(fd_, old) : make_readable_as_umask_allows(fd_)))
+    return false;
+  if (fsync(fd_) != 0) return false;
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) return false;
+  // Whoever may write the directory may swap names under us: rename only
+  // our own file, and say so if the table is not ours after all.
+  if (!is_this_file(path_) || std::rename(path_.c_str(), table_path_.c_str()) != 0)
+    return false;
+  file_to_remove.store(nullptr);
+  return is_this_file(table_path_);
+}
+
 bool replace_table_file(const code_point_map& table) {
-  const std::string table_path = library_path("mxents.txt");
-  std::string temp_path = table_path + ".XXXXXX";
-  int fd = mkstemp(temp_path.data());
-  if (fd < 0) {
-    report("File " + table_path + " couldn't be opened");
+  std::ostringstream text;
+  write_entity_file(text, table);
+  const std::string path = table_path();
+  table_temp_file temp(path);
+  if (!temp.created()) {
+    report("File " + path + " couldn't be opened");
     return false;
   }
-  make_readable_as_umask_allows(fd);
-  close(fd);
-  if (!write_table(temp_path, table) || std::rename(temp_path.c_str(), table_path.c_str()) != 0) {
-    std::remove(temp_path.c_str());
-    report("File " + table_path + " couldn't be written");
+  if (!temp.commit(std::move(text).str())) {
+    report("File " + path + " couldn't be written");
     return false;
   }
   return true;
+}
+
+bool store_table(const code_point_map& table, bool inputs_complete) {
+  const std::string path = table_path();
+  struct stat info{};
+  if (!inputs_complete && lstat(path.c_str(), &info) == 0) {
+    report("File " + path + " left as it was, since an input file failed");
+    return false;
+  }
+  return replace_table_file(table);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "input_files.h"
+
 namespace {
 
 constexpr size_t block_size = 65536;
@@ -13,11 +15,17 @@ constexpr size_t block_size = 65536;
 
 byte_reader::byte_reader(int fd) : fd_(fd), buffer_(block_size) {}
 
+byte_reader::byte_reader(input_files& files) : files_(&files), buffer_(block_size) {}
+
 byte_reader::byte_reader(std::string_view text, size_t block_size)
     : text_(text), buffer_(std::max<size_t>(block_size, 1)) {}
 
 bool byte_reader::refill() {
   pos_ = end_ = 0;
+  if (files_ != nullptr) {
+    end_ = files_->read(buffer_.data(), buffer_.size());
+    return end_ > 0;
+  }
   if (fd_ < 0) {
     size_t count = std::min(buffer_.size(), text_.size() - text_pos_);
     text_.copy(buffer_.data(), count, text_pos_);

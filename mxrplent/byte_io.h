@@ -8,13 +8,18 @@
 #include <string_view>
 #include <vector>
 
-// Reads a file descriptor, or a string for tests, in blocks. peek() is the
+class input_files;
+
+// Reads a file descriptor, the file operands of the command line, or a
+// string for tests, in blocks. peek() is the
 // one byte of lookahead that the replacer gives back to the input.
 class byte_reader {
  public:
   static constexpr int end_of_input = -1;
 
   explicit byte_reader(int fd);
+  // Reads the files in turn as one stream; they report their own errors.
+  explicit byte_reader(input_files& files);
   // Hands `text` out in blocks of at most `block_size` bytes, as a pipe
   // would, so that tests reach every block boundary.
   explicit byte_reader(std::string_view text, size_t block_size = 65536);
@@ -43,6 +48,7 @@ class byte_reader {
   bool refill();
 
   int fd_ = -1;
+  input_files* files_ = nullptr;
   std::string_view text_;
   size_t text_pos_ = 0;
   std::vector<char> buffer_;

@@ -1,4 +1,6 @@
 // The name that messages carry in the unit tests of the replacer.
 #include "messages.h"
 
-const char* const program_name = "mxrplent";
+namespace {
+const bool named = (set_program_name("mxrplent"), true);
+}  // namespace

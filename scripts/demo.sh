@@ -85,7 +85,7 @@ if built mx2xindy; then
 $(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw$(see "$out/mx2xindy.log")"
   if ! command -v xindy >/dev/null; then
     step typeset "skipped: xindy is not installed (Debian's xindy)"
-  elif xindy -q -I xindy -M "$examples/index.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
+  elif xindy -q -I xindy -M "$lib/mx2xindy.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
       "$out/index.raw" >"$out/xindy.out" 2>&1; then
     step typeset "xindy wrote $(many "$(count '\\\(sub\)*item' "$out/index.ind")" "index line"), \
 $(many "$(cat "$out/index.ilg" "$out/xindy.out" | count -i -E 'warning|error')" warning) \

@@ -3,14 +3,20 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # What building needs, and what the tests and the demo need on top.
 build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev w3c-sgml-lib"
 tex_packages="texlive-latex-base texlive-latex-recommended texlive-latex-extra
   texlive-fonts-recommended texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern"
-test_packages="$build_packages libxml2-utils xindy groff-base poppler-utils $tex_packages"
+# Making the Debian package and checking it as a user meets it.
+package_packages="$build_packages dpkg-dev file"
+test_packages="$package_packages libxml2-utils xindy groff-base lintian poppler-utils $tex_packages"
 demo_packages="$build_packages libxml2-utils xindy $tex_packages"
+# Cross-building for arm64 and running it under emulation; libc6:arm64
+# gives qemu the dynamic loader that matches the arm64 C library.
+arm64_packages="g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libfl-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64"
 
 say() { printf '%s\n' "$*"; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "entity_file_list.h"
 #include "program_runner.h"
 #include "temp_dir.h"
 
@@ -40,6 +41,13 @@ run_result run_closed(const temp_dir& dir, const std::string& program, const cha
   run_options options;
   options.env = {{"MXLIBDIR", libdir}};
   return run_program(script, options);
+}
+
+// Every entity file mxcrent reads, with one character and its macro.
+void lay_out_library(const temp_dir& lib) {
+  for (const char* file : entity_files) lib.write(file, "");
+  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
+  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
 }
 
 struct unusable_table {
@@ -96,27 +104,27 @@ TEST(MxcrentUnusableDirectory, RegularFileInPlaceOfTheDirectory) {
 TEST(MxcrentUnusableDirectory, ReadOnlyDirectoryKeepsTheOldTable) {
   if (running_as_root()) GTEST_SKIP() << "root writes into any directory";
   temp_dir lib;
+  lay_out_library(lib);
   const std::string old_table = "0x41\tA                        \"A\"\n";
   lib.write("mxents.txt", old_table);
   chmod(lib.path().c_str(), 0555);
   run_result r = run_in(MXCRENT_PATH, lib.path());
   chmod(lib.path().c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with("mxcrent: File " + lib.path() + "/mxents.txt couldn't be opened\n"));
+  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be opened\n");
   EXPECT_EQ(lib.read("mxents.txt"), old_table);
 }
 
-// An entity file that cannot be read is reported like a missing one, and
-// the table is built from the others.
+// An entity file that cannot be read is reported like a missing one; with
+// no table yet, the table is built from the others, and the run fails.
 TEST(MxcrentUnusableEntityFile, DirectoryInPlaceOfAFileIsReportedAndSkipped) {
   temp_dir lib;
+  lay_out_library(lib);
+  std::filesystem::remove(lib.file("html/lat1.ent"));
   std::filesystem::create_directories(lib.file("html/lat1.ent/inside"));
-  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
-  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
   run_result r = run_in(MXCRENT_PATH, lib.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("mxcrent: File " + lib.path() + "/html/lat1.ent couldn't be opened\n"),
-            std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/html/lat1.ent couldn't be opened\n");
   EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
 }
 
@@ -124,10 +132,9 @@ TEST(MxcrentUnusableEntityFile, DirectoryInPlaceOfAFileIsReportedAndSkipped) {
 // descriptor; the table must still be whole.
 TEST(ClosedStreams, MxcrentNeedsNoStandardOutput) {
   temp_dir lib;
-  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
-  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
+  lay_out_library(lib);
   run_result r = run_closed(lib, MXCRENT_PATH, ">&-", lib.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
 }
 

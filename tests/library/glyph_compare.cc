@@ -26,8 +26,6 @@
 
 #include "messages.h"
 
-const char* const program_name = "glyph_compare";
-
 namespace {
 
 struct bitmap {
@@ -185,6 +183,7 @@ accepted_list read_accepted(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_program_name("glyph_compare");
   if (argc < 6 || argc % 2 != 0) {
     report("usage: glyph_compare ACCEPTED PROOF_PAGES PROOF_PREFIX REFERENCE_PAGES REFERENCE_PREFIX ...");
     return 2;

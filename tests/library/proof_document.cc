@@ -26,8 +26,6 @@
 #include "entity_table.h"
 #include "messages.h"
 
-const char* const program_name = "proof_document";
-
 namespace {
 
 // The region marks, as the replacer's input carries them.
@@ -181,6 +179,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_program_name("proof_document");
   if (argc < 2) return usage();
   const std::string mode = argv[1];
   code_point_map table;

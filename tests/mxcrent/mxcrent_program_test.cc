@@ -5,31 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "entity_file_list.h"
 #include "program_runner.h"
 #include "temp_dir.h"
 
 namespace {
 
-const char* const all_files[] = {
-    "mathml/mmlalias.ent",    "iso8879/isoamsr.ent",    "iso9573-13/isoamsr.ent",
-    "iso8879/isogrk1.ent",    "iso8879/isogrk2.ent",    "iso8879/isogrk4.ent",
-    "iso9573-13/isogrk4.ent", "iso8879/isogrk3.ent",    "iso9573-13/isogrk3.ent",
-    "iso8879/isodia.ent",     "html/lat1.ent",          "html/special.ent",
-    "html/symbol.ent",        "mathml/mmlextra.ent",    "iso8879/isoamsa.ent",
-    "iso9573-13/isoamsa.ent", "iso8879/isoamsb.ent",    "iso9573-13/isoamsb.ent",
-    "iso8879/isoamsc.ent",    "iso9573-13/isoamsc.ent", "iso8879/isoamsn.ent",
-    "iso9573-13/isoamsn.ent", "iso8879/isoamso.ent",    "iso9573-13/isoamso.ent",
-    "iso8879/isobox.ent",     "iso8879/isocyr1.ent",    "iso8879/isocyr2.ent",
-    "iso8879/isolat1.ent",    "iso8879/isolat2.ent",    "iso9573-13/isomfrk.ent",
-    "iso9573-13/isomopf.ent", "iso9573-13/isomscr.ent", "iso8879/isonum.ent",
-    "iso8879/isopub.ent",     "iso8879/isotech.ent",    "iso9573-13/isotech.ent",
-    "mxlatex.ent",
-};
-
 std::string missing_messages(const std::string& prefix) {
   std::string text;
-  for (const char* file : all_files)
+  for (const char* file : entity_files)
     text += "mxcrent: File " + prefix + file + " couldn't be opened\n";
   return text;
 }
@@ -43,7 +29,7 @@ run_result run_mxcrent(const std::string& libdir, const std::string& working_dir
 
 // A library directory with every listed file; the given ones have content.
 void lay_out(const temp_dir& dir, const std::map<std::string, std::string>& content) {
-  for (const char* file : all_files) {
+  for (const char* file : entity_files) {
     auto it = content.find(file);
     dir.write(file, it == content.end() ? "" : it->second);
   }
@@ -86,10 +72,12 @@ TEST(Mxcrent, JoinsTheFilesInTheirOrder) {
             "0x1d504\tuc--x1D504               \"\\mathfrak{A}\"\n");
 }
 
-TEST(Mxcrent, ReportsEveryMissingFileInOrderAndWritesAnEmptyTable) {
+// A new library directory is brought up step by step: with no table yet,
+// what could be read is written, and the run still fails.
+TEST(Mxcrent, ReportsEveryMissingFileInOrderAndWritesAFirstTable) {
   temp_dir lib;
   run_result r = run_mxcrent(lib.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, missing_messages(lib.path() + "/"));
   EXPECT_EQ(lib.read("mxents.txt"), "");
 }
@@ -109,7 +97,7 @@ TEST(Mxcrent, JoinsTheLibraryDirectoryAsWritten) {
   };
   for (const auto& c : cases) {
     run_result r = run_mxcrent(c.libdir, scratch.path());
-    EXPECT_EQ(r.status, 0) << c.libdir;
+    EXPECT_EQ(r.status, 1) << c.libdir;
     EXPECT_EQ(r.err, missing_messages(c.in_message)) << c.libdir;
     EXPECT_TRUE(scratch.exists("lib/mxents.txt")) << c.libdir;
     std::filesystem::remove(scratch.file("lib/mxents.txt"));
@@ -117,7 +105,7 @@ TEST(Mxcrent, JoinsTheLibraryDirectoryAsWritten) {
 }
 
 TEST(Mxcrent, UnsetOrEmptyLibraryDirectoryMeansTheDefault) {
-  const std::string default_dir = "/usr/local/share/xml/marlix";
+  const std::string default_dir = MXFILTERS_LIBRARY_DIR;
   if (std::filesystem::exists(default_dir)) GTEST_SKIP() << "an installed library is there";
   for (bool unset : {true, false}) {
     run_options options;
@@ -171,15 +159,157 @@ TEST(Mxcrent, RenameFailureIsAWriteError) {
   EXPECT_TRUE(lib.exists("mxents.txt/keep"));
 }
 
-TEST(Mxcrent, TableIsReadableAsTheUmaskAllows) {
+mode_t mode_of(const std::string& path) {
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// Runs mxcrent under `mask`, the umask of whoever runs it.
+run_result run_mxcrent_with_umask(const std::string& libdir, mode_t mask) {
+  mode_t saved = umask(mask);
+  run_result r = run_mxcrent(libdir);
+  umask(saved);
+  return r;
+}
+
+// A replaced table keeps the mode of the old one, whatever the umask of
+// the run (sudo with umask 077 must not lock out the other users); a first
+// table is created as the umask says.
+TEST(Mxcrent, TableKeepsTheModeOfTheOneItReplaces) {
+  struct mode_case {
+    mode_t umask;
+    std::optional<mode_t> old_mode;
+    mode_t expected;
+  };
+  const mode_case cases[] = {
+      {077, 0644, 0644}, {022, 0600, 0600}, {0, 04755, 0755},
+      {077, std::nullopt, 0600}, {022, std::nullopt, 0644},
+  };
+  for (const auto& c : cases) {
+    temp_dir lib;
+    lay_out(lib, {});
+    if (c.old_mode) {
+      lib.write("mxents.txt", "old\n");
+      chmod(lib.file("mxents.txt").c_str(), *c.old_mode);
+    }
+    run_result r = run_mxcrent_with_umask(lib.path(), c.umask);
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", old mode "
+                                    << (c.old_mode ? *c.old_mode : 0));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lib.read("mxents.txt"), "");
+    EXPECT_EQ(mode_of(lib.file("mxents.txt")), c.expected);
+  }
+}
+
+TEST(Mxcrent, RootKeepsTheOwnerAndGroupOfTheOldTable) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
   temp_dir lib;
   lay_out(lib, {});
-  run_mxcrent(lib.path());
+  lib.write("mxents.txt", "old\n");
+  ASSERT_EQ(chown(lib.file("mxents.txt").c_str(), 4321, 8765), 0);
+  chmod(lib.file("mxents.txt").c_str(), 0640);
+  run_result r = run_mxcrent_with_umask(lib.path(), 077);
+  EXPECT_EQ(r.status, 0) << r.err;
   struct stat info{};
   ASSERT_EQ(stat(lib.file("mxents.txt").c_str(), &info), 0);
-  mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Runs mxcrent from a shell that gives up after a while, so that a run
+// that waits forever fails instead of hanging the test.
+run_result run_mxcrent_with_timeout(const std::string& libdir) {
+  temp_dir scripts;
+  std::string script = scripts.file("run.sh");
+  write_file(script, std::string("#!/bin/sh\nexec timeout 20 ") + MXCRENT_PATH + "\n");
+  chmod(script.c_str(), 0755);
+  run_options options;
+  options.env = {{"MXLIBDIR", libdir}};
+  return run_program(script, options);
+}
+
+struct failed_input {
+  const char* what;
+  const char* file;
+  // Puts something unusable at the file's path; false where the system
+  // offers no way to.
+  bool (*make)(const std::string& path);
+  const char* message;  // after "mxcrent: File PATH"
+};
+
+void PrintTo(const failed_input& c, std::ostream* os) { *os << c.what; }
+
+bool make_missing(const std::string& path) { return std::filesystem::remove(path); }
+bool make_directory(const std::string& path) {
+  std::filesystem::remove(path);
+  return std::filesystem::create_directory(path);
+}
+bool make_fifo(const std::string& path) {
+  std::filesystem::remove(path);
+  return mkfifo(path.c_str(), 0644) == 0;
+}
+bool make_link_to(const std::string& path, const char* target) {
+  std::filesystem::remove(path);
+  return std::filesystem::exists(target) && symlink(target, path.c_str()) == 0;
+}
+bool make_device(const std::string& path) { return make_link_to(path, "/dev/null"); }
+// Reading a process's own memory at offset 0, which is never mapped,
+// fails with EIO: a file that opens and then cannot be read.
+bool make_read_error(const std::string& path) { return make_link_to(path, "/proc/self/mem"); }
+
+class MxcrentFailedInput : public testing::TestWithParam<failed_input> {};
+
+// Any input that failed fails the run; the table it would write lacks
+// characters, so an existing one stays byte for byte, and only a
+// directory without a table gets it.
+TEST_P(MxcrentFailedInput, KeepsAnExistingTableAndFails) {
+  const failed_input& c = GetParam();
+  const std::string old_table = "0x41\tA                        \"A\"\n";
+  for (bool table_exists : {true, false}) {
+    SCOPED_TRACE(table_exists ? "with a table" : "without a table");
+    temp_dir lib;
+    lay_out(lib, {{"iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n"},
+                  {"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"}});
+    if (!c.make(lib.file(c.file))) GTEST_SKIP() << "cannot make " << c.what;
+    if (table_exists) lib.write("mxents.txt", old_table);
+    run_result r = run_mxcrent_with_timeout(lib.path());
+    EXPECT_EQ(r.status, 1);
+    std::string expected = "mxcrent: File " + lib.file(c.file) + c.message + "\n";
+    if (table_exists)
+      expected += "mxcrent: File " + lib.file("mxents.txt") +
+                  " left as it was, since an input file failed\n";
+    EXPECT_EQ(r.err, expected);
+    const std::string partial =
+        c.file == std::string("mxlatex.ent") ? "" : "0xe9\teacute                   \"\\'{e}\"\n";
+    EXPECT_EQ(lib.read("mxents.txt"), table_exists ? old_table : partial);
+  }
+}
+
+const char* const not_opened = " couldn't be opened";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MxcrentFailedInput,
+    testing::Values(
+        failed_input{"MissingSet", "iso8879/isoamsa.ent", make_missing, not_opened},
+        failed_input{"MissingMacros", "mxlatex.ent", make_missing, not_opened},
+        failed_input{"Directory", "html/lat1.ent", make_directory, not_opened},
+        failed_input{"Fifo", "html/lat1.ent", make_fifo, not_opened},
+        failed_input{"Device", "html/lat1.ent", make_device, not_opened},
+        failed_input{"ReadError", "html/lat1.ent", make_read_error, " couldn't be read"}),
+    [](const auto& info) { return info.param.what; });
+
+// A symbolic link to a regular file is a regular file to the reader.
+TEST(Mxcrent, LinkedEntityFileIsRead) {
+  temp_dir lib;
+  lay_out(lib, {{"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"}});
+  lib.write("elsewhere/lat1.ent", "<!ENTITY eacute \"&#233;\">\n");
+  std::filesystem::remove(lib.file("html/lat1.ent"));
+  ASSERT_EQ(symlink("../elsewhere/lat1.ent", lib.file("html/lat1.ent").c_str()), 0);
+  run_result r = run_mxcrent(lib.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
 }
 
 TEST(Mxcrent, OddLinesAreReadWithoutLoss) {
@@ -199,6 +329,43 @@ TEST(Mxcrent, OddLinesAreReadWithoutLoss) {
             "0x3b1\tlong                     \"\\alpha\"\n"
             "0x3b2\tbeta                     \"\\beta\"\n"
             "0x3b3\tcaf\xc3\xa9                    \"\\g\xc3\xa9\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The figures that scripts/library-figures.sh prints, from mxcrent's own
+// reader: a code point counts as named for each public declaration, even
+// one that loses to an earlier file; mxlatex.ent names none.
+TEST(LibraryFigures, CountsWhatTheReaderSees) {
+  temp_dir lib;
+  lay_out(lib, {
+      {"iso8879/isoamsr.ent", "<!ENTITY rarr \"&#x2192;\">\n<!ENTITY % param \"x\">\n"
+                              "<!ENTITY Eacute \"&#xC9;\">\n<!ENTITY broken\n"},
+      {"iso9573-13/isoamsr.ent", "<!ENTITY rarr \"&#x21D2;\">\n"},
+      {"html/lat1.ent", "<!ENTITY hellip \"&#8230;\">\n"},
+      {"mxlatex.ent", "<!ENTITY rarr \"\\to\">\n<!ENTITY hellip \"\\ldots{}\">\n"
+                      "<!ENTITY Eacute \"\\'{E}\">\n<!ENTITY uc--x2603 \"\\snowman\">\n"
+                      "<!ENTITY ref \"&#x2605;\">\n"},
+  });
+  run_options options;
+  options.env = {{"MXLIBDIR", lib.path()}};
+  run_result r = run_program(LIBRARY_FIGURES_PATH, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "declarations read:      9\n"
+            "names:                  5\n"
+            "code points named:      4 (public sets)\n"
+            "code points with macro: 4 (table lines)\n"
+            "coverage:               2 of 3 code points outside ASCII and U+00A1-U+00FF "
+            "(66.7%)\n");
+
+  std::filesystem::remove(lib.file("html/lat1.ent"));
+  r = run_program(LIBRARY_FIGURES_PATH, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File " + lib.file("html/lat1.ent") + " couldn't be opened"),
+            std::string::npos);
 }
 
 }  // namespace

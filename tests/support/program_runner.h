@@ -8,6 +8,8 @@
 #include <vector>
 
 struct run_options {
+  // The command-line arguments after the program's name.
+  std::vector<std::string> args;
   std::string input;
   // Variables to set (a value) or remove (no value) in the child's
   // environment; everything else is inherited.

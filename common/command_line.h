@@ -1,0 +1,25 @@
+// GNU-style command lines for the filters: --help, --version, "--", and
+// operands.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "NAME (mxfilters) VERSION", the line that --version prints.
+std::string version_line();
+
+// Parses the options of argv with getopt_long. --help (or -h) writes
+// `usage` on standard output and exits 0; --version writes version_line()
+// and exits 0; an unknown option writes one line naming it and a line
+// pointing at --help on standard error and exits 2. Returns the operands,
+// in order; "--" ends the options.
+std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage);
+
+// For a program that takes no operands: when `operands` is not empty,
+// reports the first as an extra operand, as parse_command_line reports an
+// unknown option, and exits 2.
+void refuse_operands(const std::vector<std::string>& operands);
+
+// The exit status of a command line that could not be used.
+inline constexpr int usage_status = 2;
