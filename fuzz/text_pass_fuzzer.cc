@@ -20,7 +20,7 @@ const char* const program_name = "mxrplent";
 
 namespace {
 
-using text_pass = void (*)(byte_reader&, byte_writer&, const code_point_map&);
+using text_pass = void (*)(byte_reader&, byte_writer&, const macro_table&);
 
 struct pass_result {
   std::string out;

@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Leaves new bytes uninitialised: a buffer is filled before it is read,
+// and zeroing both buffers would cost an empty run more than all else.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
+using byte_buffer = std::vector<char, uninitialised_allocator<char>>;
 
 // Reads a file descriptor, or a string for tests, in blocks. peek() is the
 // one byte of lookahead that the replacer gives back to the input.
@@ -45,7 +57,7 @@ class byte_reader {
   int fd_ = -1;
   std::string_view text_;
   size_t text_pos_ = 0;
-  std::vector<char> buffer_;
+  byte_buffer buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   int error_ = 0;
@@ -93,7 +105,7 @@ class byte_writer {
 
   int fd_ = -1;
   std::string* sink_ = nullptr;
-  std::vector<char> buffer_;
+  byte_buffer buffer_;
   size_t used_ = 0;
   int error_ = 0;
 };

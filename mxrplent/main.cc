@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "byte_io.h"
 #include "dingbats.h"
-#include "entity_table.h"
+#include "file_text.h"
 #include "library_dir.h"
+#include "macro_table.h"
 #include "messages.h"
 #include "text_pass.h"
 
@@ -17,25 +19,23 @@ const char* const program_name = "mxrplent";
 
 namespace {
 
-// False when the table file could not be opened: the run goes on with
-// the replacement macro, but its output is not what was asked for.
-bool load_table(code_point_map& table) {
-  prefixed_ifstream table_file("mxents.txt");
-  bool opened = table_file.good();
-  read_entities(table_file, table);
-  return opened;
+// Far beyond any table that the builder writes (about 70 KB, lines of
+// about 45 bytes); a larger file is no table but a mistake.
+constexpr file_text_limits table_limits{.most_bytes = 64 << 20, .longest_line = 1 << 20};
+
+// The table and the dingbat macros. False when the table file could not
+// be opened or read: the run goes on with the replacement macro, but its
+// output is not what was asked for.
+bool load_table(macro_table& table) {
+  std::optional<file_text> text = read_file_text(library_path("mxents.txt"), table_limits);
+  table = text ? macro_table(std::move(*text)) : macro_table();
+  add_dingbat_macros(table);
+  return text.has_value();
 }
 
-}  // namespace
-
-int main() {
-  code_point_map table;
-  bool table_loaded = load_table(table);
-  add_dingbat_macros(table);
-
-  byte_reader in(STDIN_FILENO);
-  byte_writer out(STDOUT_FILENO);
-  process_tex_file(in, out, table);
+// The exit status after the pass: 1 when the input could not be read or
+// the output written, each said in one message.
+int final_status(bool table_loaded, const byte_reader& in, byte_writer& out) {
   int status = table_loaded ? 0 : 1;
   if (in.error() != 0) {
     report(std::string("read error: ") + std::strerror(in.error()));
@@ -46,4 +46,20 @@ int main() {
     status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main() {
+  macro_table table;
+  bool table_loaded = load_table(table);
+
+  byte_reader in(STDIN_FILENO);
+  byte_writer out(STDOUT_FILENO);
+  {
+    // A text full of characters without a macro reports at each of them.
+    message_batch batch;
+    process_tex_file(in, out, table);
+  }
+  return final_status(table_loaded, in, out);
 }

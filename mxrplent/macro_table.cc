@@ -1,0 +1,87 @@
+#include "macro_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool by_code(const code_macro& a, const code_macro& b) { return a.code < b.code; }
+
+}  // namespace
+
+macro_table::macro_table() { give_replacement_its_default(); }
+
+macro_table::macro_table(file_text text) : text_(std::move(text.bytes)) {
+  std::string_view view(text_.get(), text.size);
+  // Table lines run to about 45 bytes; this is room for every entry of a
+  // table that the builder writes.
+  entries_.reserve(view.size() / 32 + 1);
+  table_text_reader reader(view);
+  for (table_entry entry; reader.next(entry);) entries_.push_back({entry.code, entry.macro});
+  keep_last_of_each_code();
+  give_replacement_its_default();
+}
+
+macro_table::macro_table(const code_point_map& table) {
+  size_t total = 0;
+  for (const auto& [code, e] : table) total += e.latex_macro.size();
+  text_ = std::make_unique_for_overwrite<char[]>(total);
+  char* next = text_.get();
+  for (const auto& [code, e] : table) {
+    if (e.latex_macro.empty()) continue;
+    std::memcpy(next, e.latex_macro.data(), e.latex_macro.size());
+    entries_.push_back({code, std::string_view(next, e.latex_macro.size())});
+    next += e.latex_macro.size();
+  }
+}
+
+// A table that the builder wrote is in order already; any other is sorted
+// here, a later entry for a code point winning over an earlier one.
+void macro_table::keep_last_of_each_code() {
+  auto out_of_order = [](const code_macro& a, const code_macro& b) { return a.code >= b.code; };
+  if (std::adjacent_find(entries_.begin(), entries_.end(), out_of_order) == entries_.end())
+    return;
+  std::stable_sort(entries_.begin(), entries_.end(), by_code);
+  auto kept = entries_.begin();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    auto next = std::next(it);
+    if (next != entries_.end() && next->code == it->code) continue;
+    *kept++ = *it;
+  }
+  entries_.erase(kept, entries_.end());
+}
+
+void macro_table::give_replacement_its_default() {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(),
+                             code_macro{replacement_character, {}}, by_code);
+  if (at == entries_.end() || at->code != replacement_character)
+    entries_.insert(at, {replacement_character, default_replacement_macro});
+}
+
+// Merges from the back into the room that the entries have, so that a
+// table read from a file takes the dingbats without a second array.
+void macro_table::override_with(std::span<const code_macro> macros) {
+  size_t replaced = 0;
+  for (const code_macro& replacing : macros) replaced += index_of(replacing.code) != npos;
+  auto old_size = static_cast<std::ptrdiff_t>(entries_.size());
+  entries_.resize(entries_.size() + macros.size() - replaced);
+  auto old = entries_.begin() + old_size;
+  auto merged = entries_.end();
+  for (auto replacing = macros.end(); replacing != macros.begin();) {
+    --replacing;
+    while (old != entries_.begin() && std::prev(old)->code > replacing->code) *--merged = *--old;
+    if (old != entries_.begin() && std::prev(old)->code == replacing->code) --old;
+    *--merged = *replacing;
+  }
+}
+
+size_t macro_table::index_of(int code) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), code_macro{code, {}}, by_code);
+  return at != entries_.end() && at->code == code ? static_cast<size_t>(at - entries_.begin())
+                                                  : npos;
+}
+
+std::string_view macro_table::replacement() const {
+  size_t at = index_of(replacement_character);
+  return at == npos ? std::string_view(default_replacement_macro) : macro_at(at);
+}
