@@ -46,27 +46,45 @@ struct unusable_table {
   const char* what;
   std::string libdir;  // relative to a scratch directory
   bool needs_non_root;
+  const char* failure = "opened";
 };
 
 void PrintTo(const unusable_table& c, std::ostream* os) { *os << c.what; }
 
-class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
-
-// The text is still converted, with the replacement macro, but the run
-// fails: its output is not what the table would have given.
-TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
-  const unusable_table& c = GetParam();
-  if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "root reads any file";
-  temp_dir scratch;
+// One library directory for each way a table can fail, under `scratch`.
+void lay_out_unusable_tables(const temp_dir& scratch) {
   scratch.write("plainfile", "not a directory\n");
   scratch.write("lib/mxents.txt", table);
   chmod(scratch.file("lib/mxents.txt").c_str(), 0);
   std::filesystem::create_directories(scratch.file("dirlib/mxents.txt"));
+  std::filesystem::create_directories(scratch.file("fifolib"));
+  mkfifo(scratch.file("fifolib/mxents.txt").c_str(), 0644);
+  std::filesystem::create_directories(scratch.file("devlib"));
+  std::filesystem::create_symlink("/dev/zero", scratch.file("devlib/mxents.txt"));
+  // Reading another process's memory from offset 0 fails with EIO.
+  std::filesystem::create_directories(scratch.file("eiolib"));
+  std::filesystem::create_symlink("/proc/self/mem", scratch.file("eiolib/mxents.txt"));
+  scratch.write("longlinelib/mxents.txt", table + "0x2015 bar \"" + std::string(1 << 20, 'x') +
+                                              "\"\n");
+  scratch.write("hugelib/mxents.txt", table);
+  std::filesystem::resize_file(scratch.file("hugelib/mxents.txt"), (64 << 20) + 1);
+}
+
+class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
+
+// The text is still converted, with the replacement macro, but the run
+// fails: its output is not what the table would have given. Nothing
+// waits for a writer or reads without end.
+TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
+  const unusable_table& c = GetParam();
+  if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "root reads any file";
+  temp_dir scratch;
+  lay_out_unusable_tables(scratch);
   std::string libdir = scratch.file(c.libdir);
   run_result r = run_in(MXRPLENT_PATH, libdir, "a" + em_dash + "b");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be opened\n"
-                   "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be " + c.failure +
+                       "\nmxrplent: Not found: 0x2014\n");
   EXPECT_EQ(r.out, "a\\replacechar b");
 }
 
@@ -76,7 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                     unusable_table{"DirectoryIsAFile", "plainfile", false},
                     unusable_table{"PathThroughAFile", "plainfile/lib", false},
                     unusable_table{"TableIsADirectory", "dirlib", false},
-                    unusable_table{"TableUnreadable", "lib", true}),
+                    unusable_table{"TableUnreadable", "lib", true},
+                    unusable_table{"TableIsAFifo", "fifolib", false},
+                    unusable_table{"TableIsADevice", "devlib", false},
+                    unusable_table{"ReadError", "eiolib", false, "read"},
+                    unusable_table{"LineOverOneMegabyte", "longlinelib", false, "read"},
+                    unusable_table{"TableOver64Megabytes", "hugelib", false, "read"}),
     [](const auto& info) { return info.param.what; });
 
 // A library directory that is a regular file: every entity file and the
