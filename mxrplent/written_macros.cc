@@ -10,7 +10,7 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   std::string sink;
   {
     std::string_view after(&next, 1);
-    byte_reader in(after);
+    byte_reader in(after, after.size());
     byte_writer out(sink);
     status_stack stack;
     stack.push(region);
@@ -23,11 +23,14 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   return true;
 }
 
-void written_macros::learn(macro& slot, int code, macro_lookup& macros) {
+uint16_t written_macros::learn(int code, macro_lookup& macros) {
+  macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.
-  if (macros.find(code) == nullptr) return;
-  slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
-                write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
-                write_alone(code, status::outside, 'x', macros, slot.before_other);
+  if (macros.find(code) != nullptr) {
+    slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
+                  write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
+                  write_alone(code, status::outside, 'x', macros, slot.before_other);
+  }
+  return static_cast<uint16_t>(learnt_.size());
 }
