@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -41,16 +42,27 @@ class macro_table {
 
   // The position of `code` in the table, or npos.
   size_t index_of(int code) const;
-  std::string_view macro_at(size_t index) const { return entries_[index].macro; }
+  std::string_view macro_at(size_t index) const {
+    return {entries_[index].macro, entries_[index].size};
+  }
   size_t size() const { return entries_.size(); }
 
   // The macro for U+FFFD, the default one where the table has none.
   std::string_view replacement() const;
 
  private:
+  // A code_macro in 16 bytes: the table's pages are the bulk of what a
+  // start touches.
+  struct entry {
+    const char* macro;
+    uint32_t size;
+    int32_t code;
+  };
+  static entry entry_of(const code_macro& macro);
+
   void keep_last_of_each_code();
   void give_replacement_its_default();
 
   std::unique_ptr<char[]> text_;
-  std::vector<code_macro> entries_;
+  std::vector<entry> entries_;
 };
