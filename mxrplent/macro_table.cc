@@ -1,7 +1,7 @@
 #include "macro_table.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 macro_table::entry macro_table::entry_of(const code_macro& macro) {
   return {macro.macro.data(), static_cast<uint32_t>(macro.macro.size()), macro.code};
@@ -9,8 +9,8 @@ macro_table::entry macro_table::entry_of(const code_macro& macro) {
 
 macro_table::macro_table() { give_replacement_its_default(); }
 
-macro_table::macro_table(file_text text) : text_(std::move(text.bytes)) {
-  std::string_view view(text_.get(), text.size);
+macro_table::macro_table(file_text text) : text_(std::move(text)) {
+  std::string_view view = text_.view();
   // Table lines run to about 45 bytes; this is room for every entry of a
   // table that the builder writes.
   entries_.reserve(view.size() / 32 + 1);
@@ -21,13 +21,12 @@ macro_table::macro_table(file_text text) : text_(std::move(text.bytes)) {
 }
 
 macro_table::macro_table(const code_point_map& table) {
-  size_t total = 0;
-  for (const auto& [code, e] : table) total += e.latex_macro.size();
-  text_ = std::make_unique_for_overwrite<char[]>(total);
-  char* next = text_.get();
+  std::string macros;
+  for (const auto& [code, e] : table) macros += e.latex_macro;
+  text_ = file_text::copy_of(macros);
+  const char* next = text_.view().data();
   for (const auto& [code, e] : table) {
     if (e.latex_macro.empty()) continue;
-    std::memcpy(next, e.latex_macro.data(), e.latex_macro.size());
     entries_.push_back(entry_of({code, std::string_view(next, e.latex_macro.size())}));
     next += e.latex_macro.size();
   }

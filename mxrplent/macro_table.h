@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,6 +62,6 @@ class macro_table {
   void keep_last_of_each_code();
   void give_replacement_its_default();
 
-  std::unique_ptr<char[]> text_;
+  file_text text_;
   std::vector<entry> entries_;
 };

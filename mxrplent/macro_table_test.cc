@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "dingbats.h"
 #include "replace.h"
 
 namespace {
-
-file_text text_of(const std::string& text) {
-  file_text file;
-  file.bytes = std::make_unique<char[]>(text.size());
-  std::memcpy(file.bytes.get(), text.data(), text.size());
-  file.size = text.size();
-  return file;
-}
 
 // The table that main builds from a text holds what the code-point map
 // holds after read_entities and the dingbats: the same code points, each
@@ -34,7 +25,7 @@ TEST(MacroTable, HoldsWhatTheCodePointMapHolds) {
     code_point_map expected;
     read_entities(std::string_view(text), expected);
     add_dingbat_macros(expected);
-    macro_table table{text_of(text)};
+    macro_table table{file_text::copy_of(text)};
     add_dingbat_macros(table);
     ASSERT_EQ(table.size(), expected.size()) << text;
     for (const auto& [code, e] : expected) {

@@ -6,9 +6,13 @@
 // read through either: a directory where a file belongs, a path through a
 // regular file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +105,59 @@ INSTANTIATE_TEST_SUITE_P(
                     unusable_table{"LineOverOneMegabyte", "longlinelib", false, "read"},
                     unusable_table{"TableOver64Megabytes", "hugelib", false, "read"}),
     [](const auto& info) { return info.param.what; });
+
+bool maps_file(pid_t pid, const std::string& path) {
+  std::string maps = read_file("/proc/" + std::to_string(pid) + "/maps");
+  return maps.find(path) != std::string::npos;
+}
+
+// The table cut short while mxrplent runs, after it has taken the table
+// in and before it needs the macro at the table's end: the run ends with
+// the read error, not with SIGBUS.
+TEST(MxrplentTableCutShort, EndsWithTheReadErrorMessage) {
+  temp_dir lib;
+  std::string long_table;
+  for (int code = 0x2000; code < 0x3000; ++code) {
+    char line[64];
+    std::snprintf(line, sizeof line, "0x%x\tname%-20d\"\\macro{%d}\"\n", code, code, code);
+    long_table += line;
+  }
+  lib.write("mxents.txt", long_table);
+  int in[2], err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(in[0], 0);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    close(in[1]);
+    close(err[0]);
+    setenv("MXLIBDIR", lib.path().c_str(), 1);
+    execl(MXRPLENT_PATH, MXRPLENT_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(err[1]);
+  for (int tries = 0; tries < 5000 && !maps_file(pid, lib.file("mxents.txt")); ++tries)
+    usleep(1000);
+  ASSERT_EQ(truncate(lib.file("mxents.txt").c_str(), 0), 0);
+  const std::string last_character = "\xe2\xbf\xbf";  // U+2FFF
+  ASSERT_EQ(write(in[1], last_character.data(), last_character.size()),
+            static_cast<ssize_t>(last_character.size()));
+  close(in[1]);
+  std::string messages;
+  char buffer[4096];
+  for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
+    messages.append(buffer, static_cast<size_t>(count));
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(messages, "mxrplent: File " + lib.file("mxents.txt") + " couldn't be read\n");
+}
 
 // A library directory that is a regular file: every entity file and the
 // table fail to open, the file stays as it was, and the run fails.
