@@ -69,7 +69,8 @@ class byte_reader {
 class byte_writer {
  public:
   explicit byte_writer(int fd);
-  explicit byte_writer(std::string& sink);
+  // `block_size` bytes are buffered before they go to `sink`.
+  explicit byte_writer(std::string& sink, size_t block_size = 65536);
   byte_writer(const byte_writer&) = delete;
   byte_writer& operator=(const byte_writer&) = delete;
 

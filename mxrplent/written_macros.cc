@@ -11,7 +11,8 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   {
     std::string_view after(&next, 1);
     byte_reader in(after, after.size());
-    byte_writer out(sink);
+    // Room for a form and more: a longer macro goes past the buffer.
+    byte_writer out(sink, 2 * longest);
     status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
@@ -24,6 +25,9 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
 }
 
 uint16_t written_macros::learn(int code, macro_lookup& macros) {
+  // A document has some tens of characters with macros; growing from
+  // there copies little.
+  if (learnt_.empty()) learnt_.reserve(64);
   macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.
