@@ -27,7 +27,7 @@ class macro_table {
   explicit macro_table(file_text text);
   // The macros of a code-point map, copied; an empty one counts as none.
   // Not explicit, so that a map can stand where a table is wanted.
-  macro_table(const code_point_map& table);  // NOLINT(google-explicit-constructor)
+  macro_table(const code_point_map& table);
 
   // The views point into the object's own text, which a move keeps.
   macro_table(macro_table&&) = default;
