@@ -9,6 +9,8 @@
 #               the table to count), after one warm-up round
 #   BENCH_BIG   the large input of the memory check (default 1G)
 #   BENCH_JOBS  parallel build jobs (default 4)
+#   BENCH_STARTUP_RUNS  counted runs of each start-up command (default 300)
+#   BENCH_SMALL_RUNS    counted runs on each small document (default 100)
 #
 # Builds the programs in Release in build-release/ and the benchmark tools
 # in build-release/bench/, then runs every group of commands alternately:
@@ -22,6 +24,9 @@ size=${1:-64M}
 runs=${BENCH_RUNS:-5}
 big=${BENCH_BIG:-1G}
 jobs=${BENCH_JOBS:-4}
+startup_runs=${BENCH_STARTUP_RUNS:-300}
+small_runs=${BENCH_SMALL_RUNS:-100}
+small_sizes=(10K 100K 1M)
 index_entries=200000
 build=$root/build-release
 tools=$build/bench
@@ -198,16 +203,46 @@ say "Measuring start-up on empty input..."
 empty=$work/empty
 [[ -n $mxrplent ]] && add start-mxrplent "$empty" "$mxrplent"
 add start-iconv "$empty" iconv -f UTF-8 -t ISO-8859-1
-measure $((runs * 6)) 3
+add start-true "$empty" true
+add start-cat "$empty" cat
+measure "$startup_runs" 10
+startup_row() {  # NAME LABEL
+  emit start-up "$2" empty "$(ms "${wall[$1]}")" "$(mib "${rss[$1]}")" \
+    "$(note_of "$1" "$(ratio "${wall[$1]}" "${wall[start-true]}") x true")"
+}
 if [[ -n $mxrplent ]]; then
-  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
-  emit start-up "mxrplent, table of $table_lines lines" empty "$(ms "${wall[start-mxrplent]}")" \
-    "$(mib "${rss[start-mxrplent]}")" "$(note_of start-mxrplent)"
+  target "%s x true" "$(ratio "${wall[start-mxrplent]}" "${wall[start-true]}")" 1.4 at-most
+  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 1 at-most
+  startup_row start-mxrplent "mxrplent, table of $table_lines lines"
 else
   skip start-up mxrplent
 fi
-emit start-up "iconv -f UTF-8 -t ISO-8859-1" empty "$(ms "${wall[start-iconv]}")" \
-  "$(mib "${rss[start-iconv]}")" "$(note_of start-iconv)"
+startup_row start-iconv "iconv -f UTF-8 -t ISO-8859-1"
+startup_row start-true "true"
+startup_row start-cat "cat"
+
+# Typical documents are small, so start-up and the pass weigh alike there.
+say "Measuring mxrplent and iconv on small documents (${small_sizes[*]})..."
+for small in "${small_sizes[@]}"; do
+  "$gen" prose "$small" >"$work/prose-$small.tex"
+  "$gen" prose-latin1 "$small" >"$work/latin1-$small.tex"
+  [[ -n $mxrplent ]] && add "small-mxrplent-$small" "$work/prose-$small.tex" "$mxrplent"
+  add "small-iconv-$small" "$work/latin1-$small.tex" iconv -f UTF-8 -t ISO-8859-1
+  measure "$small_runs" 5
+  small_row() {  # NAME LABEL INPUT-FILE
+    emit small "$2" "$(basename "$3")" \
+      "$(ms "${wall[$1]}") ($(mb_per_s "$(bytes "$3")" "${wall[$1]}") MB/s)" \
+      "$(mib "${rss[$1]}")" "$(note_of "$1")"
+  }
+  if [[ -n $mxrplent ]]; then
+    target "%s x iconv's time" \
+      "$(ratio "${wall[small-mxrplent-$small]}" "${wall[small-iconv-$small]}")" 0.8 at-most
+    small_row "small-mxrplent-$small" mxrplent "$work/prose-$small.tex"
+  else
+    skip small mxrplent
+  fi
+  small_row "small-iconv-$small" "iconv -f UTF-8 -t ISO-8859-1" "$work/latin1-$small.tex"
+done
 
 say "Measuring mxcrent on the library directory..."
 if [[ -n $mxcrent ]]; then
@@ -247,7 +282,7 @@ done
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
-echo "Medians of $runs runs after a warm-up, commands alternating; prose and bibliography $size, index $index_entries entries; MB = 10^6 bytes; library: $library_note."
+echo "Medians of $runs runs after a warm-up ($startup_runs at start-up, $small_runs on small documents), commands alternating; prose and bibliography $size, index $index_entries entries; MB = 10^6 bytes; library: $library_note."
 echo
 echo "| Job | Command | Input | Throughput | Peak RSS | Target | Verdict | Note |"
 echo "|---|---|---|---|---|---|---|---|"

@@ -3,8 +3,10 @@
 // with empty lines marking larger gaps between code points.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <map>
+#include <string_view>
 
 #include "entity.h"
 
@@ -13,13 +15,40 @@ using code_point_map = std::map<int, entity>;
 // Writes every record with a macro; records without one are left out.
 void write_entity_file(std::ostream& out, const code_point_map& table);
 
+// One entry of a table text, as views into that text.
+struct table_entry {
+  int code = 0;
+  std::string_view name;
+  std::string_view macro;
+};
+
+// Hands out the entries of a table text one by one, in the order of the
+// text, with every tolerance of a reader that takes white-space-delimited
+// tokens from a stream: comment lines, empty lines, a name on the next
+// line, anything outside the outer quotes. Entries without a macro are
+// skipped; reading stops at a code token that no entry follows.
+class table_text_reader {
+ public:
+  explicit table_text_reader(std::string_view text)
+      : pos_(text.data()), end_(text.data() + text.size()) {}
+
+  // The next entry with a macro; false at the end.
+  bool next(table_entry& entry);
+
+ private:
+  std::string_view token();
+  const char* end_of_line(const char* from) const;
+
+  const char* pos_;
+  const char* end_;
+};
+
 // Reads entries until the input gives out, a later entry for a code point
 // replacing an earlier one; then makes sure U+FFFD has a macro.
 void read_entities(std::istream& in, code_point_map& table);
 
-// Reads the name and the quoted macro of one entry whose code token has
-// been read already.
-std::istream& operator>>(std::istream& in, entity& e);
+// The same over a table text in memory.
+void read_entities(std::string_view text, code_point_map& table);
 
 // What U+FFFD stands for when the table gives it nothing.
 inline constexpr int replacement_character = 0xFFFD;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <sstream>
+#include <vector>
+
+#include "stream_table_reader.h"
 
 namespace {
 
@@ -152,6 +156,32 @@ TEST(ReadEntities, EmptyInputLeavesOnlyTheReplacementCharacter) {
 TEST(ReadEntities, KeepsTheTablesOwnReplacementMacro) {
   code_point_map table = read_back("0xfffd repl \"?\"\n");
   EXPECT_EQ(table[replacement_character].latex_macro, "?");
+}
+
+// Random texts from the pieces that the reader's tolerances turn on: the
+// reader of texts must store exactly what the stream reader stores.
+TEST(ReadEntities, AgreesWithTheStreamReaderOnRandomTexts) {
+  const std::vector<std::string> pieces = {
+      "0x41", "0xe9", "0xFFFD", "65", "0x", "0x-3", "0x0x41", "x7", "99999999999", "0x1d504",
+      "#", "#c", "a#", "name", "n\xc2\xa0m", std::string("\0", 1), "\"", "\"\\'{e}\"", "\"\"",
+      " ", "  ", "\t", "\n", "\n\n", "\r", "\v", "\f", "tail", "\"q\"x", "\\ding{3}",
+  };
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1), length(0, 40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t n = length(random); n > 0; --n) text += pieces[piece(random)];
+    std::istringstream in(text);
+    code_point_map expected, actual;
+    read_entities_from_stream(in, expected);
+    read_entities(std::string_view(text), actual);
+    ASSERT_EQ(actual.size(), expected.size()) << text;
+    for (const auto& [code, e] : expected) {
+      ASSERT_TRUE(actual.contains(code)) << code << " in " << text;
+      EXPECT_EQ(actual[code].name, e.name) << text;
+      ASSERT_EQ(actual[code].latex_macro, e.latex_macro) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "entity_table.h"
+#include "messages.h"
 #include "property.h"
 
 // Writes `table` and reads it back: every record with a macro comes back
@@ -36,13 +36,4 @@ inline void check_round_trip(const code_point_map& table) {
 }
 
 // Routes the programs' messages into a string for the length of a run.
-class captured_messages {
- public:
-  captured_messages() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~captured_messages() { std::cerr.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
+using captured_messages = message_capture;

@@ -1,6 +1,7 @@
-// The table reader over an arbitrary "mxents.txt". Every stored entry has
-// a name without white space and a macro on one line, U+FFFD always has a
-// macro, and what is read, written again, reads back the same.
+// The table reader over an arbitrary "mxents.txt". It stores what the
+// stream reader that it replaced stores; every stored entry has a name
+// without white space and a macro on one line, U+FFFD always has a macro,
+// and what is read, written again, reads back the same.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "messages.h"
+#include "property.h"
+#include "stream_table_reader.h"
 #include "table_check.h"
 
 namespace {
@@ -15,9 +18,19 @@ const bool named = (set_program_name("mxrplent"), true);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string text(reinterpret_cast<const char*>(data), size);
   code_point_map table;
-  read_entities(in, table);
+  read_entities(std::string_view(text), table);
+  std::istringstream in(text);
+  code_point_map by_stream;
+  read_entities_from_stream(in, by_stream);
+  EXPECT_PROPERTY(table.size() == by_stream.size(), text);
+  for (const auto& [code, e] : by_stream) {
+    auto it = table.find(code);
+    EXPECT_PROPERTY(it != table.end() && it->second.name == e.name &&
+                        it->second.latex_macro == e.latex_macro,
+                    text);
+  }
   for (const auto& [code, e] : table) {
     if (e.latex_macro.empty() || e.latex_macro.find('\n') != std::string::npos) std::abort();
     if (code == replacement_character) continue;

@@ -22,7 +22,7 @@ const bool named = (set_program_name("mxrplent"), true);
 
 namespace {
 
-using text_pass = void (*)(byte_reader&, byte_writer&, const code_point_map&);
+using text_pass = void (*)(byte_reader&, byte_writer&, const macro_table&);
 
 struct pass_result {
   std::string out;

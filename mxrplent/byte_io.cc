@@ -49,7 +49,8 @@ bool byte_reader::refill() {
 
 byte_writer::byte_writer(int fd) : fd_(fd), buffer_(block_size) {}
 
-byte_writer::byte_writer(std::string& sink) : sink_(&sink), buffer_(block_size) {}
+byte_writer::byte_writer(std::string& sink, size_t block_size)
+    : sink_(&sink), buffer_(std::max<size_t>(block_size, 1)) {}
 
 bool byte_writer::flush() {
   write_out(std::string_view(buffer_.data(), used_));

@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Leaves new bytes uninitialised: a buffer is filled before it is read,
+// and zeroing both buffers would cost an empty run more than all else.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
+using byte_buffer = std::vector<char, uninitialised_allocator<char>>;
 
 class input_files;
 
@@ -51,7 +63,7 @@ class byte_reader {
   input_files* files_ = nullptr;
   std::string_view text_;
   size_t text_pos_ = 0;
-  std::vector<char> buffer_;
+  byte_buffer buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   int error_ = 0;
@@ -63,7 +75,8 @@ class byte_reader {
 class byte_writer {
  public:
   explicit byte_writer(int fd);
-  explicit byte_writer(std::string& sink);
+  // `block_size` bytes are buffered before they go to `sink`.
+  explicit byte_writer(std::string& sink, size_t block_size = 65536);
   byte_writer(const byte_writer&) = delete;
   byte_writer& operator=(const byte_writer&) = delete;
 
@@ -99,7 +112,7 @@ class byte_writer {
 
   int fd_ = -1;
   std::string* sink_ = nullptr;
-  std::vector<char> buffer_;
+  byte_buffer buffer_;
   size_t used_ = 0;
   int error_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "dingbats.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -20,16 +22,66 @@ constexpr moved_dingbat moved_dingbats[] = {
     {168, 0x2663}, {169, 0x2666}, {170, 0x2665}, {171, 0x2660},
 };
 
-}  // namespace
-
-int dingbat_code_point(int n) {
+constexpr int code_point_of(int n) {
   if (n >= 172 && n <= 181) return n + circled_digits_offset;
   for (const moved_dingbat& moved : moved_dingbats)
     if (moved.number == n) return moved.code_point;
   return n + dingbats_offset;
 }
 
-void add_dingbat_macros(code_point_map& table) {
-  for (int n = first_dingbat; n <= last_dingbat; ++n)
-    table[dingbat_code_point(n)].latex_macro = "\\ding{" + std::to_string(n) + "}";
+// The macros are made while compiling, so that starting costs nothing.
+constexpr int dingbat_count = last_dingbat - first_dingbat + 1;
+constexpr std::string_view ding_open = "\\ding{";
+
+constexpr size_t macro_length(int n) { return ding_open.size() + (n >= 100 ? 3 : 2) + 1; }
+
+constexpr size_t all_macros_length() {
+  size_t total = 0;
+  for (int n = first_dingbat; n <= last_dingbat; ++n) total += macro_length(n);
+  return total;
 }
+
+using macro_text = std::array<char, all_macros_length()>;
+
+constexpr macro_text make_macro_text() {
+  macro_text text{};
+  size_t at = 0;
+  for (int n = first_dingbat; n <= last_dingbat; ++n) {
+    for (char c : ding_open) text[at++] = c;
+    if (n >= 100) text[at++] = static_cast<char>('0' + n / 100);
+    text[at++] = static_cast<char>('0' + n / 10 % 10);
+    text[at++] = static_cast<char>('0' + n % 10);
+    text[at++] = '}';
+  }
+  return text;
+}
+
+constexpr macro_text all_macros = make_macro_text();
+
+constexpr std::array<code_macro, dingbat_count> make_dingbat_macros() {
+  std::array<code_macro, dingbat_count> macros{};
+  size_t at = 0;
+  for (int n = first_dingbat; n <= last_dingbat; ++n) {
+    macros[n - first_dingbat] = {code_point_of(n),
+                                 std::string_view(all_macros.data() + at, macro_length(n))};
+    at += macro_length(n);
+  }
+  std::sort(macros.begin(), macros.end(),
+            [](const code_macro& a, const code_macro& b) { return a.code < b.code; });
+  return macros;
+}
+
+constexpr std::array<code_macro, dingbat_count> macros_by_code = make_dingbat_macros();
+
+}  // namespace
+
+int dingbat_code_point(int n) { return code_point_of(n); }
+
+std::span<const code_macro> dingbat_macros() { return macros_by_code; }
+
+void add_dingbat_macros(code_point_map& table) {
+  for (const code_macro& dingbat : dingbat_macros())
+    table[dingbat.code].latex_macro = dingbat.macro;
+}
+
+void add_dingbat_macros(macro_table& table) { table.override_with(dingbat_macros()); }

@@ -1,18 +1,20 @@
-// mxrplent: turns UTF-8 LaTeX text with region marks from its file
-// operands or standard input into ISO 8859-1 LaTeX text on standard
+// mxrplent: turns UTF-8 LaTeX text with region marks, from its file
+// operands or standard input, into ISO 8859-1 LaTeX text on standard
 // output, replacing characters by the macros of the entity table in the
 // library directory.
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "byte_io.h"
 #include "command_line.h"
 #include "dingbats.h"
-#include "entity_table.h"
+#include "file_text.h"
 #include "input_files.h"
 #include "library_dir.h"
+#include "macro_table.h"
 #include "messages.h"
 #include "text_pass.h"
 
@@ -31,13 +33,30 @@ std::string usage() {
          library_dir_usage();
 }
 
-// False when the table file could not be opened: the run goes on with
-// the replacement macro, but its output is not what was asked for.
-bool load_table(code_point_map& table) {
-  prefixed_ifstream table_file("mxents.txt");
-  bool opened = table_file.good();
-  read_entities(table_file, table);
-  return opened;
+// Far beyond any table that the builder writes (about 70 KB, lines of
+// about 45 bytes); a larger file is no table but a mistake.
+constexpr file_text_limits table_limits{.most_bytes = 64 << 20, .longest_line = 1 << 20};
+
+// The table and the dingbat macros. False when the table file could not
+// be opened or read: the run goes on with the replacement macro, but its
+// output is not what was asked for.
+bool load_table(macro_table& table) {
+  std::optional<file_text> text = read_file_text(library_path("mxents.txt"), table_limits);
+  table = text ? macro_table(std::move(*text)) : macro_table();
+  add_dingbat_macros(table);
+  return text.has_value();
+}
+
+// The exit status after the pass: 1 when the table or an input could not
+// be read or the output written, each said in one message (the files say
+// their own).
+int final_status(bool table_loaded, const input_files& files, byte_writer& out) {
+  int status = table_loaded && !files.failed() ? 0 : 1;
+  if (!out.flush()) {
+    report(std::string("write error: ") + std::strerror(out.error()));
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace
@@ -45,18 +64,15 @@ bool load_table(code_point_map& table) {
 int main(int argc, char** argv) {
   set_program_name("mxrplent");
   input_files files(parse_command_line(argc, argv, usage()));
-  code_point_map table;
+  macro_table table;
   bool table_loaded = load_table(table);
-  add_dingbat_macros(table);
 
   byte_reader in(files);
   byte_writer out(STDOUT_FILENO);
-  process_tex_file(in, out, table);
-  // The files have said what could not be read.
-  int status = table_loaded && !files.failed() ? 0 : 1;
-  if (!out.flush()) {
-    report(std::string("write error: ") + std::strerror(out.error()));
-    status = 1;
+  {
+    // A text full of characters without a macro reports at each of them.
+    message_batch batch;
+    process_tex_file(in, out, table);
   }
-  return status;
+  return final_status(table_loaded, files, out);
 }

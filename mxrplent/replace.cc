@@ -76,10 +76,14 @@ int decode_sequence(unsigned char first_byte, byte_reader& in) {
   return code;
 }
 
+// Built in place: a text with one unknown character throughout reports
+// at every character.
 void report_not_found(int code) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits, code, 16);
-  report("Not found: 0x" + std::string(digits, result.ptr));
+  constexpr std::string_view lead = "Not found: 0x";
+  char text[lead.size() + 16];
+  lead.copy(text, lead.size());
+  auto result = std::to_chars(text + lead.size(), text + sizeof text, code, 16);
+  report(std::string_view(text, result.ptr));
 }
 
 const std::string& macro_for(int code, macro_lookup& macros) {
@@ -117,16 +121,20 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
 
 }  // namespace
 
-macro_lookup::macro_lookup(const code_point_map& table) : table_(table) {
-  static const std::string fallback = default_replacement_macro;
-  const std::string* macro = find_in_map(replacement_character);
-  replacement_ = macro ? macro : &fallback;
-}
+macro_lookup::macro_lookup(const macro_table& table)
+    : table_(table), replacement_(table.replacement()) {}
 
-const std::string* macro_lookup::find_in_map(int code) const {
-  auto found = table_.find(code);
-  if (found == table_.end() || found->second.latex_macro.empty()) return nullptr;
-  return &found->second.latex_macro;
+macro_lookup::macro_lookup(const code_point_map& table)
+    : own_table_(std::make_unique<macro_table>(table)),
+      table_(*own_table_),
+      replacement_(table_.replacement()) {}
+
+const std::string* macro_lookup::find_in_table(int code) {
+  size_t at = table_.index_of(code);
+  if (at == macro_table::npos) return nullptr;
+  if (made_.empty()) made_.resize(table_.size());
+  if (made_[at] == nullptr) made_[at] = &strings_.emplace_front(table_.macro_at(at));
+  return made_[at];
 }
 
 std::string_view text_escape(unsigned char byte) {

@@ -3,27 +3,33 @@
 #pragma once
 
 #include <array>
+#include <forward_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_io.h"
 #include "delimiters.h"
 #include "entity_table.h"
+#include "macro_table.h"
 
-// The macros of the code-point map, with recent look-ups kept in a small
-// array: the map's nodes are scattered, and text repeats its characters.
+// The macros of the table as strings, made on first use, with recent
+// look-ups kept in a small array: text repeats its characters.
 class macro_lookup {
  public:
+  explicit macro_lookup(const macro_table& table);
+  // For tests: a table of its own, made from the map.
   explicit macro_lookup(const code_point_map& table);
 
-  // The macro for `code`; null when the map has none or an empty one.
+  // The macro for `code`; null when the table has none.
   const std::string* find(int code) {
     slot& cached = slots_[static_cast<unsigned>(code) % slots_.size()];
-    if (cached.code != code) cached = {code, find_in_map(code)};
+    if (cached.code != code) cached = {code, find_in_table(code)};
     return cached.macro;
   }
   // The macro for U+FFFD, which stands for every character without one.
-  const std::string& replacement() const { return *replacement_; }
+  const std::string& replacement() const { return replacement_; }
 
  private:
   struct slot {
@@ -31,11 +37,16 @@ class macro_lookup {
     const std::string* macro = nullptr;
   };
 
-  const std::string* find_in_map(int code) const;
+  const std::string* find_in_table(int code);
 
-  const code_point_map& table_;
-  const std::string* replacement_;
-  std::array<slot, 2048> slots_{};
+  std::unique_ptr<macro_table> own_table_;
+  const macro_table& table_;
+  std::string replacement_;
+  // The strings made so far, by position in the table; a list keeps each
+  // where it was made.
+  std::vector<const std::string*> made_;
+  std::forward_list<std::string> strings_;
+  std::array<slot, 512> slots_{};
 };
 
 // isspace in the C locale; bytes from 0x80 up are never white space.

@@ -32,9 +32,10 @@ status_stack start_pass() {
   return stack;
 }
 
-void end_pass(status_stack& stack) {
+// Once the output has failed, the write error is all there is to say.
+void end_pass(status_stack& stack, byte_writer& out) {
   stack.pop();
-  if (!stack.empty()) report("Not all delimiters were closed");
+  if (out.flush() && !stack.empty()) report("Not all delimiters were closed");
 }
 
 using copy_function = copied (*)(std::string_view, std::span<char>, pass_streams&);
@@ -96,7 +97,7 @@ bool block_copier_supported(block_copier copier) {
 }
 
 void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
-                           const code_point_map& table) {
+                           const macro_table& table) {
   copy_function copy = copy_function_of(copier);
   status_stack stack = start_pass();
   macro_lookup macros(table);
@@ -113,20 +114,20 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
     if (done.read == ahead.size() || done.written == room.size()) continue;
     handle_next_character(ahead.substr(done.read), in, out, stack, macros);
   }
-  end_pass(stack);
+  end_pass(stack, out);
 }
 
-void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& table) {
+void process_tex_file(byte_reader& in, byte_writer& out, const macro_table& table) {
   static const block_copier best = fastest_block_copier();
   process_tex_file_with(best, in, out, table);
 }
 
 void process_tex_file_by_byte(byte_reader& in, byte_writer& out,
-                              const code_point_map& table) {
+                              const macro_table& table) {
   status_stack stack = start_pass();
   macro_lookup macros(table);
   for (int byte = in.get(); byte != byte_reader::end_of_input && !out.failed();
        byte = in.get())
     handle_unicode(static_cast<unsigned char>(byte), in, out, stack, macros);
-  end_pass(stack);
+  end_pass(stack, out);
 }

@@ -16,7 +16,7 @@ struct pass_result {
   std::string err;
 };
 
-using pass_function = void (*)(byte_reader&, byte_writer&, const code_point_map&);
+using pass_function = void (*)(byte_reader&, byte_writer&, const macro_table&);
 
 pass_result run_pass(pass_function pass, const std::string& input, const code_point_map& table,
                      size_t block_size = 65536) {
@@ -57,15 +57,15 @@ struct copier_pass {
 std::vector<copier_pass> supported_copier_passes() {
   std::vector<copier_pass> passes;
   if (block_copier_supported(block_copier::portable))
-    passes.push_back({"portable", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+    passes.push_back({"portable", [](byte_reader& in, byte_writer& out, const macro_table& t) {
                         process_tex_file_with(block_copier::portable, in, out, t);
                       }});
   if (block_copier_supported(block_copier::ssse3))
-    passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+    passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const macro_table& t) {
                         process_tex_file_with(block_copier::ssse3, in, out, t);
                       }});
   if (block_copier_supported(block_copier::avx512))
-    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
+    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const macro_table& t) {
                         process_tex_file_with(block_copier::avx512, in, out, t);
                       }});
   return passes;

@@ -10,8 +10,9 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   std::string sink;
   {
     std::string_view after(&next, 1);
-    byte_reader in(after);
-    byte_writer out(sink);
+    byte_reader in(after, after.size());
+    // Room for a form and more: a longer macro goes past the buffer.
+    byte_writer out(sink, 2 * longest);
     status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
@@ -23,11 +24,17 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   return true;
 }
 
-void written_macros::learn(macro& slot, int code, macro_lookup& macros) {
+uint16_t written_macros::learn(int code, macro_lookup& macros) {
+  // A document has some tens of characters with macros; growing from
+  // there copies little.
+  if (learnt_.empty()) learnt_.reserve(64);
+  macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.
-  if (macros.find(code) == nullptr) return;
-  slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
-                write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
-                write_alone(code, status::outside, 'x', macros, slot.before_other);
+  if (macros.find(code) != nullptr) {
+    slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
+                  write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
+                  write_alone(code, status::outside, 'x', macros, slot.before_other);
+  }
+  return static_cast<uint16_t>(learnt_.size());
 }

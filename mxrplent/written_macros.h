@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "delimiters.h"
@@ -11,8 +12,8 @@
 // running it once per code point and kept padded, so that the copier
 // writes each with one copy of fixed size. Slots are taken once and never
 // given to another code point; a character without a slot goes the long
-// way. The slots are made on first use, so a run without such characters
-// starts no slower.
+// way. The forms are kept one after another in the order learnt, so that
+// a short document touches a few pages of them, not all the slots' worth.
 class written_macros {
  public:
   static constexpr size_t longest = 48;
@@ -30,18 +31,22 @@ class written_macros {
   };
 
   // The forms for `code`, or null when it must go to write_code_point.
+  // The pointer holds until the next call.
   const macro* find(int code, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
-    if (slots_.empty()) slots_.resize(1024);
-    macro& slot = slots_[static_cast<unsigned>(code) % slots_.size()];
-    if (slot.code == -1) learn(slot, code, macros);
+    uint16_t& learnt_at = slots_[static_cast<unsigned>(code) % slots_.size()];
+    if (learnt_at == 0) learnt_at = learn(code, macros);
+    const macro& slot = learnt_[learnt_at - 1];
     return slot.code == code && slot.usable ? &slot : nullptr;
   }
 
  private:
   static bool write_alone(int code, status region, char next, macro_lookup& macros,
                           form& written);
-  static void learn(macro& slot, int code, macro_lookup& macros);
+  // Learns the forms of `code` and gives their position, counted from 1.
+  uint16_t learn(int code, macro_lookup& macros);
 
-  std::vector<macro> slots_;
+  // Per slot, the position in learnt_ counted from 1; 0 for a free slot.
+  std::array<uint16_t, 1024> slots_{};
+  std::vector<macro> learnt_;
 };

@@ -6,9 +6,13 @@
 // read through either: a directory where a file belongs, a path through a
 // regular file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,27 +58,45 @@ struct unusable_table {
   const char* what;
   std::string libdir;  // relative to a scratch directory
   bool needs_non_root;
+  const char* failure = "opened";
 };
 
 void PrintTo(const unusable_table& c, std::ostream* os) { *os << c.what; }
 
-class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
-
-// The text is still converted, with the replacement macro, but the run
-// fails: its output is not what the table would have given.
-TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
-  const unusable_table& c = GetParam();
-  if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "root reads any file";
-  temp_dir scratch;
+// One library directory for each way a table can fail, under `scratch`.
+void lay_out_unusable_tables(const temp_dir& scratch) {
   scratch.write("plainfile", "not a directory\n");
   scratch.write("lib/mxents.txt", table);
   chmod(scratch.file("lib/mxents.txt").c_str(), 0);
   std::filesystem::create_directories(scratch.file("dirlib/mxents.txt"));
+  std::filesystem::create_directories(scratch.file("fifolib"));
+  mkfifo(scratch.file("fifolib/mxents.txt").c_str(), 0644);
+  std::filesystem::create_directories(scratch.file("devlib"));
+  std::filesystem::create_symlink("/dev/zero", scratch.file("devlib/mxents.txt"));
+  // Reading another process's memory from offset 0 fails with EIO.
+  std::filesystem::create_directories(scratch.file("eiolib"));
+  std::filesystem::create_symlink("/proc/self/mem", scratch.file("eiolib/mxents.txt"));
+  scratch.write("longlinelib/mxents.txt", table + "0x2015 bar \"" + std::string(1 << 20, 'x') +
+                                              "\"\n");
+  scratch.write("hugelib/mxents.txt", table);
+  std::filesystem::resize_file(scratch.file("hugelib/mxents.txt"), (64 << 20) + 1);
+}
+
+class MxrplentUnusableTable : public testing::TestWithParam<unusable_table> {};
+
+// The text is still converted, with the replacement macro, but the run
+// fails: its output is not what the table would have given. Nothing
+// waits for a writer or reads without end.
+TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
+  const unusable_table& c = GetParam();
+  if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "root reads any file";
+  temp_dir scratch;
+  lay_out_unusable_tables(scratch);
   std::string libdir = scratch.file(c.libdir);
   run_result r = run_in(MXRPLENT_PATH, libdir, "a" + em_dash + "b");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be opened\n"
-                   "mxrplent: Not found: 0x2014\n");
+  EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be " + c.failure +
+                       "\nmxrplent: Not found: 0x2014\n");
   EXPECT_EQ(r.out, "a\\replacechar b");
 }
 
@@ -84,8 +106,66 @@ INSTANTIATE_TEST_SUITE_P(
                     unusable_table{"DirectoryIsAFile", "plainfile", false},
                     unusable_table{"PathThroughAFile", "plainfile/lib", false},
                     unusable_table{"TableIsADirectory", "dirlib", false},
-                    unusable_table{"TableUnreadable", "lib", true}),
+                    unusable_table{"TableUnreadable", "lib", true},
+                    unusable_table{"TableIsAFifo", "fifolib", false},
+                    unusable_table{"TableIsADevice", "devlib", false},
+                    unusable_table{"ReadError", "eiolib", false, "read"},
+                    unusable_table{"LineOverOneMegabyte", "longlinelib", false, "read"},
+                    unusable_table{"TableOver64Megabytes", "hugelib", false, "read"}),
     [](const auto& info) { return info.param.what; });
+
+bool maps_file(pid_t pid, const std::string& path) {
+  std::string maps = read_file("/proc/" + std::to_string(pid) + "/maps");
+  return maps.find(path) != std::string::npos;
+}
+
+// The table cut short while mxrplent runs, after it has taken the table
+// in and before it needs the macro at the table's end: the run ends with
+// the read error, not with SIGBUS.
+TEST(MxrplentTableCutShort, EndsWithTheReadErrorMessage) {
+  temp_dir lib;
+  std::string long_table;
+  for (int code = 0x2000; code < 0x3000; ++code) {
+    char line[64];
+    std::snprintf(line, sizeof line, "0x%x\tname%-20d\"\\macro{%d}\"\n", code, code, code);
+    long_table += line;
+  }
+  lib.write("mxents.txt", long_table);
+  int in[2], err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(in[0], 0);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    close(in[1]);
+    close(err[0]);
+    setenv("MXLIBDIR", lib.path().c_str(), 1);
+    execl(MXRPLENT_PATH, MXRPLENT_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(err[1]);
+  for (int tries = 0; tries < 5000 && !maps_file(pid, lib.file("mxents.txt")); ++tries)
+    usleep(1000);
+  ASSERT_EQ(truncate(lib.file("mxents.txt").c_str(), 0), 0);
+  const std::string last_character = "\xe2\xbf\xbf";  // U+2FFF
+  ASSERT_EQ(write(in[1], last_character.data(), last_character.size()),
+            static_cast<ssize_t>(last_character.size()));
+  close(in[1]);
+  std::string messages;
+  char buffer[4096];
+  for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
+    messages.append(buffer, static_cast<size_t>(count));
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(messages, "mxrplent: File " + lib.file("mxents.txt") + " couldn't be read\n");
+}
 
 // A library directory that is a regular file: every entity file and the
 // table fail to open, the file stays as it was, and the run fails.

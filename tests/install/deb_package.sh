@@ -54,7 +54,7 @@ for program in "$tmp"/root/usr/bin/*; do
     owners=$(owner_of "*/${lib##*/}")
     grep -qxF -f <(printf '%s\n' $owners) <<<"$depends_names" ||
       fail "${program##*/} needs $lib of '$owners', which Depends ($depends) lacks"
-  done < <(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+  done < <(ldd "$program" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
 done
 
 # 2. Installed, with the README's commands from PATH.

@@ -171,6 +171,18 @@ TEST(Mxrplent, WriteErrorsFailWithTheReason) {
   }
 }
 
+// Regions left open are not worth a word when the output is lost anyway.
+TEST(Mxrplent, WriteErrorIsTheOnlyMessageAboutAFailedOutput) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  run_options options;
+  options.input = start_text + "open " + start_math + "x";
+  options.stdout_file = "/dev/full";
+  run_result r = run_mxrplent(lib.path(), options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxrplent: write error: No space left on device\n");
+}
+
 // The list of entity files that mxcrent reads; those not laid out here
 // are reported missing, and the first table is written all the same.
 void lay_out_library(const temp_dir& lib) {

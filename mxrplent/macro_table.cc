@@ -1,0 +1,90 @@
+#include "macro_table.h"
+
+#include <algorithm>
+#include <string>
+
+macro_table::entry macro_table::entry_of(const code_macro& macro) {
+  return {macro.macro.data(), static_cast<uint32_t>(macro.macro.size()), macro.code};
+}
+
+macro_table::macro_table() { give_replacement_its_default(); }
+
+macro_table::macro_table(file_text text) : text_(std::move(text)) {
+  std::string_view view = text_.view();
+  // Table lines run to about 45 bytes; this is room for every entry of a
+  // table that the builder writes.
+  entries_.reserve(view.size() / 32 + 1);
+  table_text_reader reader(view);
+  for (table_entry read; reader.next(read);) entries_.push_back(entry_of({read.code, read.macro}));
+  keep_last_of_each_code();
+  give_replacement_its_default();
+}
+
+macro_table::macro_table(const code_point_map& table) {
+  std::string macros;
+  for (const auto& [code, e] : table) macros += e.latex_macro;
+  text_ = file_text::copy_of(macros);
+  const char* next = text_.view().data();
+  for (const auto& [code, e] : table) {
+    if (e.latex_macro.empty()) continue;
+    entries_.push_back(entry_of({code, std::string_view(next, e.latex_macro.size())}));
+    next += e.latex_macro.size();
+  }
+}
+
+// A table that the builder wrote is in order already; any other is sorted
+// here, a later entry for a code point winning over an earlier one.
+void macro_table::keep_last_of_each_code() {
+  auto out_of_order = [](const entry& a, const entry& b) { return a.code >= b.code; };
+  if (std::adjacent_find(entries_.begin(), entries_.end(), out_of_order) == entries_.end())
+    return;
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const entry& a, const entry& b) { return a.code < b.code; });
+  auto kept = entries_.begin();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    auto next = std::next(it);
+    if (next != entries_.end() && next->code == it->code) continue;
+    *kept++ = *it;
+  }
+  entries_.erase(kept, entries_.end());
+}
+
+void macro_table::give_replacement_its_default() {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), replacement_character,
+                             [](const entry& e, int code) { return e.code < code; });
+  if (at == entries_.end() || at->code != replacement_character)
+    entries_.insert(at, entry_of({replacement_character, default_replacement_macro}));
+}
+
+// Merges from the back into the room that the entries have, so that a
+// table read from a file takes the dingbats without a second array.
+void macro_table::override_with(std::span<const code_macro> macros) {
+  size_t replaced = 0;
+  auto old = entries_.begin();
+  for (const code_macro& replacing : macros) {
+    while (old != entries_.end() && old->code < replacing.code) ++old;
+    replaced += old != entries_.end() && old->code == replacing.code;
+  }
+  auto old_size = static_cast<std::ptrdiff_t>(entries_.size());
+  entries_.resize(entries_.size() + macros.size() - replaced);
+  old = entries_.begin() + old_size;
+  auto merged = entries_.end();
+  for (auto replacing = macros.end(); replacing != macros.begin();) {
+    --replacing;
+    while (old != entries_.begin() && std::prev(old)->code > replacing->code) *--merged = *--old;
+    if (old != entries_.begin() && std::prev(old)->code == replacing->code) --old;
+    *--merged = entry_of(*replacing);
+  }
+}
+
+size_t macro_table::index_of(int code) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), code,
+                             [](const entry& e, int wanted) { return e.code < wanted; });
+  return at != entries_.end() && at->code == code ? static_cast<size_t>(at - entries_.begin())
+                                                  : npos;
+}
+
+std::string_view macro_table::replacement() const {
+  size_t at = index_of(replacement_character);
+  return at == npos ? std::string_view(default_replacement_macro) : macro_at(at);
+}
