@@ -1,6 +1,6 @@
 // The newline rule before a location tag takes the tag and gives it back,
-// and the tables are the aligned kind, for speed only: the rules as first
-// written, with the tag as trailing context, write the same.
+// for speed only: the rules as first written, with the tag as trailing
+// context, write the same. Both builds use flex's default tables.
 #include <gtest/gtest.h>
 
 #include "same_runs.h"

@@ -63,8 +63,10 @@ std::vector<std::string> child_environment(const run_options& options) {
   std::vector<char*> env;
   for (auto& text : env_text) env.push_back(text.data());
   env.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  execve(path.c_str(), argv, env.data());
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execve(path.c_str(), argv.data(), env.data());
   fail_in_child("execve");
 }
 

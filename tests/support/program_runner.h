@@ -20,6 +20,8 @@ struct run_options {
   // that writes past it fail with EFBIG.
   std::optional<long> file_size_limit;
   std::string working_dir;
+  // Command-line arguments after the program's name.
+  std::vector<std::string> args;
 };
 
 struct run_result {
