@@ -21,6 +21,10 @@ static inline const char* scanner_buffer_end() {
   return YY_CURRENT_BUFFER_LVALUE->yy_ch_buf + yy_n_chars;
 }
 
+// Takes the byte at `where` in the read buffer (yytext and after) out of
+// the rules' sight.
+static inline void stand_in(char* where) { scanner_stand_in(where, scanner_buffer_end()); }
+
 // The input byte at `where` in the read buffer (yytext and after).
 static inline char text_byte(const char* where) {
   return scanner_original_byte(*where, where, scanner_buffer_end());

@@ -19,14 +19,19 @@ struct input_state {
   std::optional<input_files> files;
   bool ended = false;
   uint64_t bytes_read = 0;
-  // Which stand-in bytes were NULs, by input offset. The scanner's buffer
-  // (16384 bytes, never enlarged) only holds the last bytes read, so a
-  // window twice its size is enough.
-  std::array<bool, 1 << 15> was_nul{};
+  // What each stand-in byte stood for, by input offset. The scanner's
+  // buffer (16384 bytes, never enlarged) only holds the last bytes read,
+  // so a window twice its size is enough.
+  std::array<char, 1 << 15> original{};
 };
 input_state input;
 
-constexpr size_t window_mask = std::tuple_size_v<decltype(input.was_nul)> - 1;
+constexpr size_t window_mask = std::tuple_size_v<decltype(input.original)> - 1;
+
+char& original_at(const char* where, const char* buffer_end) {
+  uint64_t offset = input.bytes_read - static_cast<uint64_t>(buffer_end - where);
+  return input.original[offset & window_mask];
+}
 
 // Messages wait here; PIPE_BUF bytes go to a pipe in one piece.
 struct message_buffer {
@@ -64,7 +69,7 @@ void mark_stand_ins(char* block, size_t length) {
   for (char wanted : {nul_stand_in, '\0'}) {  // stand-ins first: NULs become stand-ins
     char* end = block + length;
     for (char* p = block; (p = static_cast<char*>(std::memchr(p, wanted, end - p))); ++p) {
-      input.was_nul[(input.bytes_read + (p - block)) & window_mask] = wanted == '\0';
+      input.original[(input.bytes_read + (p - block)) & window_mask] = wanted;
       *p = nul_stand_in;
     }
   }
@@ -101,10 +106,13 @@ int scanner_read(char* buffer, int size) {
   return n;
 }
 
+void scanner_stand_in(char* where, const char* buffer_end) {
+  original_at(where, buffer_end) = *where;
+  *where = nul_stand_in;
+}
+
 char scanner_original_byte(char byte, const char* where, const char* buffer_end) {
-  if (byte != nul_stand_in) return byte;
-  uint64_t offset = input.bytes_read - static_cast<uint64_t>(buffer_end - where);
-  return input.was_nul[offset & window_mask] ? '\0' : nul_stand_in;
+  return byte == nul_stand_in ? original_at(where, buffer_end) : byte;
 }
 
 void restore_nul_bytes(char* copy, const char* text, size_t length, const char* buffer_end) {

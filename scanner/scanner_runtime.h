@@ -17,7 +17,8 @@ inline constexpr int scanner_fatal_status = 2;
 // NUL bytes reach the scanner as this byte instead: flex rescans a match
 // from its start at every NUL, which makes matches that run across NULs
 // quadratic. No rule may tell the two apart; the original byte comes back
-// through scanner_original_byte.
+// through scanner_original_byte. A rule file may stand it in for other
+// bytes too (scanner_stand_in).
 inline constexpr char nul_stand_in = '\x01';
 
 // Starts a run over the file operands, read in turn as one input ("-" is
@@ -30,6 +31,11 @@ void scanner_open_input(std::vector<std::string> operands);
 // Fills `buffer` with up to `size` bytes of the input (a terminal gives a
 // line a read); 0 at the end, and on every call after it.
 int scanner_read(char* buffer, int size);
+
+// Puts the stand-in byte in place of the byte at `where` in the
+// scanner's buffer, for a byte that no rule can take apart from it any
+// more.
+void scanner_stand_in(char* where, const char* buffer_end);
 
 // The input byte that `byte` stands for. `where` is its place in the
 // scanner's buffer, whose valid bytes end at `buffer_end`; the buffer

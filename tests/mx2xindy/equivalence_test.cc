@@ -12,7 +12,8 @@ const std::vector<std::string> pieces = {
     "<indexlocation n=\"1\">", "</indexlocation>", "<index>", "</index>", "<glossary>",
     "<?xml version=\"1.0\"?>", "<!DOCTYPE index>", "<b>", "</b>", "<", ">", "!", "@", "|",
     "(", ")", "{", "}", "\"", "\\", "\\\"", " ", "  ", "\t", "\n", " \n ", "\n\t", "a", "key",
-    "12", "see", std::string(1, '\0'), "\xc3\xa9",
+    "12", "see", std::string(1, '\0'), "\x01", "\xc3\xa9", "&amp;", "&#233;", "&#x2F;", "&",
+    "<!-- c -->",
 };
 
 TEST(Mx2xindyEquivalence, FastRulesChangeNothing) {

@@ -231,6 +231,9 @@ const scan_case broken_forms[] = {
      "(indexentry :tkey ((\"a\")) :locref \"1\"  )\n", "line 3: unclosed index entry\n", 1},
     {"InputEndsInsideLocationTag", "<indexentry>a<indexloc",
      "(indexentry :tkey ((\"a<indexloc\")) :locref \"\")\n", "line 1: unclosed index entry\n", 1},
+    {"InputEndsAfterTagsNeverClosed", "<indexentry>a<\0!<x\0"s,
+     "(indexentry :tkey ((\"a<\0\") (\"<x\0\")) :locref \"\")\n"s,
+     "line 1: unclosed index entry\n", 1},
     {"InputEndsInTarget", "<indexentry>a|see{b",
      "(indexentry :tkey ((\"a\")) :attr \"see\" :xref (\"b\"))\n",
      "line 1: unclosed index entry\n", 1},
@@ -399,6 +402,76 @@ TEST(Mx2xindyInput, EndOfTerminalInputAfterAQuoteIsFinal) {
   }
   close(terminal);
   EXPECT_TRUE(ended) << "still reading after the end of input";
+}
+
+// The command line: GNU options, and file operands read in turn as one
+// document, as cat reads them.
+run_result run_with_args(std::vector<std::string> args, const std::string& input = "") {
+  run_options options;
+  options.args = std::move(args);
+  options.input = input;
+  return run_program(MX2XINDY_PATH, options);
+}
+
+TEST(Mx2xindyCommandLine, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    run_result r = run_with_args({help}, entry("a"));
+    EXPECT_TRUE(r.out.starts_with("Usage: mx2xindy [OPTION]... [FILE]...\n")) << r.out;
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  run_result r = run_with_args({"--version"});
+  EXPECT_EQ(r.out, "mx2xindy (mxfilters) " MXFILTERS_VERSION "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Mx2xindyCommandLine, UnknownOptionReadsNothing) {
+  for (auto [option, complaint] : {std::pair{"--bogus", "unrecognized option '--bogus'"},
+                                   std::pair{"-x", "invalid option -- 'x'"}}) {
+    run_result r = run_with_args({option}, entry("a"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("mx2xindy: ") + complaint +
+                         "\nTry 'mx2xindy --help' for more information.\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+run_result run_in(const temp_dir& dir, std::vector<std::string> args, const std::string& input) {
+  run_options options;
+  options.args = std::move(args);
+  options.input = input;
+  options.working_dir = dir.path();
+  return run_program(MX2XINDY_PATH, options);
+}
+
+// An entry that begins in one file and ends in the next shows that they
+// are one document; "--" ends the options, so "-h" is a file.
+TEST(Mx2xindyCommandLine, FilesAreReadInTurnAsOneDocument) {
+  temp_dir dir;
+  dir.write("one", "<index>\n<indexentry>a@");
+  dir.write("-h", "b<indexlocation>1</indexlocation></indexentry>\n");
+  run_result r = run_in(dir, {"one", "--", "-h", "-"}, entry("c"));
+  EXPECT_EQ(r.out, " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
+                   " (indexentry :tkey ((\"c\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+// A file that cannot be read is reported and left; the others are still
+// read, and the run ends with status 2. Messages keep their order.
+TEST(Mx2xindyCommandLine, UnreadableFileIsReportedAndTheRestRead) {
+  temp_dir dir;
+  dir.write("one", "<indexentry>a@b@<indexlocation>1</indexlocation></indexentry>");
+  dir.write("sub/x", "");
+  run_result r = run_in(dir, {"one", "missing", "sub", "-"}, entry("c@d@"));
+  EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
+                   "(indexentry :tkey ((\"c\" \"d\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.err, "line 1: multiple @'s\n"
+                   "mx2xindy: missing: No such file or directory\n"
+                   "mx2xindy: sub: Is a directory\n"
+                   "line 1: multiple @'s\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
