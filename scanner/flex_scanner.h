@@ -21,6 +21,15 @@ static inline const char* scanner_buffer_end() {
   return YY_CURRENT_BUFFER_LVALUE->yy_ch_buf + yy_n_chars;
 }
 
+// In an action flex keeps the byte after yytext aside, a NUL in its place.
+// An action that reads or changes the buffer beyond yytext lets it back
+// first, and has flex keep it again before it gives back or reads on.
+static inline void release_held_byte() { *yy_c_buf_p = yy_hold_char; }
+static inline void hold_byte_again() {
+  yy_hold_char = *yy_c_buf_p;
+  *yy_c_buf_p = '\0';
+}
+
 // Takes the byte at `where` in the read buffer (yytext and after) out of
 // the rules' sight.
 static inline void stand_in(char* where) { scanner_stand_in(where, scanner_buffer_end()); }
