@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Hostile inputs against the scanners' speed: each scanner over 1 MB of a
-# NUL-rich input, against its own throughput on ordinary text. flex
-# rescans a match from its start at each NUL, so a match that runs across
-# NULs used to cost quadratic time or worse. Target: at least a tenth of
-# the ordinary throughput. Prints one markdown table; exits 1 when a
-# target is missed.
+# Hostile inputs against the scanners' speed: each scanner over 1 MB of
+# an input made to be slow, against its own throughput on ordinary text.
+# flex rescans a match from its start at each NUL, so a match that runs
+# across NULs used to cost quadratic time or worse; a match attempt that
+# fails far ahead is repeated at each later start; and a flood of
+# messages costs a write each. Target: at least a tenth of the ordinary
+# throughput. Standard error goes to a file. Prints one markdown table;
+# exits 1 when a target is missed.
 #
-# Usage: bench/hostile/nul_inputs.sh [BUILD_DIR]   (default: build)
+# Usage: bench/hostile/scanner_speed.sh [BUILD_DIR]   (default: build)
 #
 # One line per case below: the program, a label, a unit that is repeated
 # (one a line) up to the size, and optionally a tail that ends the input;
@@ -34,6 +36,8 @@ cases() {
     '<indexentry>~a~~b@~|~(<indexlocation>~1~</indexlocation>~</indexentry>~'
   hostile mx2xindy "processing instructions with NULs" "<?x$(printf '~%.0s' {1..4000})?>"
   hostile mx2xindy "lines of 12000 bytes of <?~>" "$(printf '<?~>%.0s' {1..3000})"
+  hostile mx2xindy "a flood of messages, one a byte" \
+    "<indexentry>a@$(printf '@%.0s' {1..4000})<indexlocation>1</indexlocation></indexentry>"
 }
 
 # repeat UNIT SIZE FILE [TAIL]: UNIT once a line, then TAIL, SIZE bytes
@@ -50,7 +54,7 @@ seconds() {
   for _ in 1 2 3; do
     local start=$EPOCHREALTIME
     status=0
-    "$build/$1/$1" <"$2" >/dev/null 2>&1 || status=$?
+    "$build/$1/$1" <"$2" >/dev/null 2>"$scratch/err" || status=$?
     local took
     took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }')
     best=$(awk -v a="${best:-$took}" -v b="$took" 'BEGIN { print (b < a ? b : a) }')
