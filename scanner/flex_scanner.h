@@ -36,6 +36,7 @@ static inline void stand_in(char* where) { scanner_stand_in(where, scanner_buffe
 
 // The input byte at `where` in the read buffer (yytext and after).
 static inline char text_byte(const char* where) {
+  if (*where != nul_stand_in) return *where;
   return scanner_original_byte(*where, where, scanner_buffer_end());
 }
 
