@@ -71,6 +71,7 @@ void mark_stand_ins(char* block, size_t length) {
     for (char* p = block; (p = static_cast<char*>(std::memchr(p, wanted, end - p))); ++p) {
       input.original[(input.bytes_read + (p - block)) & window_mask] = wanted;
       *p = nul_stand_in;
+      scanner_stand_ins_seen = true;
     }
   }
 }
@@ -109,6 +110,7 @@ int scanner_read(char* buffer, int size) {
 void scanner_stand_in(char* where, const char* buffer_end) {
   original_at(where, buffer_end) = *where;
   *where = nul_stand_in;
+  scanner_stand_ins_seen = true;
 }
 
 char scanner_original_byte(char byte, const char* where, const char* buffer_end) {
@@ -161,6 +163,7 @@ void scanner_runtime_reset() {
   input.files.reset();
   input.ended = false;
   input.bytes_read = 0;
+  scanner_stand_ins_seen = false;
   scanner_output.length = 0;
   messages.length = 0;
 }

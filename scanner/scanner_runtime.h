@@ -20,6 +20,8 @@ inline constexpr int scanner_fatal_status = 2;
 // through scanner_original_byte. A rule file may stand it in for other
 // bytes too (scanner_stand_in).
 inline constexpr char nul_stand_in = '\x01';
+// Whether the input had any byte that the stand-in can be taken for.
+inline bool scanner_stand_ins_seen = false;
 
 // Starts a run over the file operands, read in turn as one input ("-" is
 // standard input). Without operands standard input is read, and a failed
@@ -77,7 +79,8 @@ inline void scanner_echo(const char* text, size_t length, const char* buffer_end
   if (length > sizeof out.bytes - out.length) scanner_flush_output();
   char* copy = out.bytes + out.length;
   std::memcpy(copy, text, length);
-  if (std::memchr(copy, nul_stand_in, length)) restore_nul_bytes(copy, text, length, buffer_end);
+  if (scanner_stand_ins_seen && std::memchr(copy, nul_stand_in, length))
+    restore_nul_bytes(copy, text, length, buffer_end);
   out.length += length;
   if (out.flush_lines && std::memchr(copy, '\n', length)) scanner_flush_output();
 }
