@@ -5,6 +5,9 @@ function(add_scanner target rules)
   flex_target(${target}_scanner ${rules} ${CMAKE_CURRENT_BINARY_DIR}/${target}.cc)
   add_executable(${target} ${FLEX_${target}_scanner_OUTPUTS})
   target_link_libraries(${target} PRIVATE mxscanner ${FLEX_LIBRARIES})
+  # The runtime's few strings would otherwise bring in the whole shared
+  # C++ library, which doubles the memory of a run.
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   set_source_files_properties(${FLEX_${target}_scanner_OUTPUTS} PROPERTIES
     COMPILE_OPTIONS "-Wno-unused-function")
 endfunction()
