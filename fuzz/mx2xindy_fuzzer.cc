@@ -2,8 +2,10 @@
 // the rest as it stands; even, a well-formed index document built from
 // the rest. Arbitrary input must end with status 0 and no message, or
 // status 1 and only "line N: ..." messages, or status 2 and a fatal line,
-// which only an input of 8192 bytes or more can bring. A well-formed
-// document must give one balanced form per entry and no message at all.
+// which only an input of 8192 bytes or more can bring. Whatever the
+// input, a Lisp reader must find nothing but indexentry forms in the
+// output (all of them complete, but after a fatal error). A well-formed
+// document must give one form per entry and no message at all.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,13 +20,8 @@
 
 namespace {
 
-void reset_scanner() {
-  yylex_destroy();
-  lineno = 1;
-  errors = 0;
-  range = 0;
-  out_len = 0;
-  input_ended = false;
+program_run run_mx2xindy(std::string_view input) {
+  return run_as_process(input, mx2xindy_main, "mx2xindy", reset_scanner);
 }
 
 // Hands out the fuzzer's bytes one at a time, then zeros.
@@ -49,17 +46,15 @@ std::string text_char(byte_source& src) {
   return std::string("\"") + quotable[b % quotable.size()];
 }
 
-enum class text_kind { key, attribute, dropped };
+enum class text_kind { key, attribute };
 
-// Attributes take no range marks; the location of a cross-reference is
-// dropped, but a quoted character there would still be written.
+// Attributes take no range marks.
 std::string text(byte_source& src, text_kind kind = text_kind::key) {
   std::string t;
   unsigned length = 1 + src.next() % 6;
   while (t.size() < length) {
     std::string c = text_char(src);
     if (kind == text_kind::attribute && (c == "(" || c == ")")) continue;
-    if (kind == text_kind::dropped && c[0] == '"') continue;
     t += c;
   }
   return t;
@@ -84,7 +79,7 @@ std::string entry(byte_source& src) {
   }
   if (kind != 2 && src.next() % 5 == 0) e += src.next() % 2 ? "\n" : " \n\t";
   e += src.next() % 4 == 0 ? "<indexlocation n=\"1\">" : "<indexlocation>";
-  e += text(src, kind == 2 ? text_kind::dropped : text_kind::key) + "</indexlocation>";
+  e += text(src) + "</indexlocation>";
   if (src.next() % 5 == 0) e += "\n";
   return e + "</indexentry>";
 }
@@ -100,32 +95,53 @@ std::string document(byte_source& src, int& entries) {
   return doc + "</index>\n";
 }
 
-// Parentheses balance outside strings, every string is closed, and only
-// the words of the forms stand outside strings.
-void check_balanced(const std::string& out, int entries) {
-  static constexpr std::string_view outside = "abcdefghijklmnopqrstuvwxyz:- \n";
+bool is_keyword(std::string_view word) {
+  for (std::string_view keyword : {":tkey", ":attr", ":locref", ":xref", ":open-range", ":close-range"})
+    if (word == keyword) return true;
+  return false;
+}
+
+// What a Lisp reader sees: blanks between forms, and each form an
+// indexentry with keywords, strings and lists of them. Returns the
+// number of forms; `complete` asks that the last one be finished too.
+int check_forms(const std::string& out, bool complete) {
+  static constexpr std::string_view word_chars = "abcdefghijklmnopqrstuvwxyz:-";
   int depth = 0;
   int forms = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < out.size(); ++i) {
+  size_t i = 0;
+  while (i < out.size()) {
     char c = out[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
+    if (c == ' ' || c == '\n') {
+      ++i;
+    } else if (c == '"') {
+      EXPECT_PROPERTY(depth > 0, out);
+      for (++i; i < out.size() && out[i] != '"'; ++i)
+        if (out[i] == '\\') ++i;
+      EXPECT_PROPERTY(i < out.size() || !complete, out);
+      ++i;
     } else if (c == '(') {
-      ++depth;
+      if (depth++ == 0) {
+        EXPECT_PROPERTY(out.compare(i, 12, "(indexentry ") == 0 ||
+                            (!complete && std::string_view("(indexentry ").starts_with(
+                                              std::string_view(out).substr(i))),
+                        out);
+        i += 11;
+      }
+      ++i;
     } else if (c == ')') {
       EXPECT_PROPERTY(--depth >= 0, out);
       if (depth == 0) ++forms;
+      ++i;
     } else {
-      EXPECT_PROPERTY(outside.find(c) != std::string_view::npos, out);
+      size_t end = out.find_first_not_of(word_chars, i);
+      if (end == std::string::npos) end = out.size();
+      std::string_view word = std::string_view(out).substr(i, end - i);
+      EXPECT_PROPERTY(depth > 0 && (is_keyword(word) || (!complete && end == out.size())), out);
+      i = end;
     }
   }
-  EXPECT_PROPERTY(!in_string && depth == 0 && forms == entries, out);
+  EXPECT_PROPERTY(depth == 0 || !complete, out);
+  return forms;
 }
 
 bool is_report(std::string_view line, size_t max_line) {
@@ -163,6 +179,7 @@ void check_any(std::string_view input, const program_run& run) {
   EXPECT_PROPERTY(run.status != 2 || (fatal_seen && input.size() >= 8192), run.err);
   EXPECT_PROPERTY(run.status >= 0 && run.status <= 2, run.err);
   EXPECT_PROPERTY(run.status == 2 || (!run.out.empty() && run.out.back() == '\n'), run.out);
+  check_forms(run.out, run.status != 2);
 }
 
 }  // namespace
@@ -171,14 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] % 2) {
-    check_any(rest, run_as_process(rest, mx2xindy_main, reset_scanner));
+    check_any(rest, run_mx2xindy(rest));
     return 0;
   }
   byte_source src(rest);
   int entries = 0;
   std::string doc = document(src, entries);
-  program_run run = run_as_process(doc, mx2xindy_main, reset_scanner);
+  program_run run = run_mx2xindy(doc);
   EXPECT_PROPERTY(run.status == 0 && run.err.empty(), doc + "\n=> " + run.err);
-  check_balanced(run.out, entries);
+  EXPECT_PROPERTY(check_forms(run.out, true) == entries, run.out);
   return 0;
 }

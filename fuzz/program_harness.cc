@@ -74,6 +74,25 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
   __real_exit(status);
 }
 
+namespace {
+
+int (*main_with_arguments)(int, char**) = nullptr;
+const char* program_name_argument = nullptr;
+
+int call_with_name() {
+  char* argv[] = {const_cast<char*>(program_name_argument), nullptr};
+  return main_with_arguments(1, argv);
+}
+
+}  // namespace
+
+program_run run_as_process(std::string_view input, int (*program_main)(int, char**),
+                           const char* name, void (*reset)()) {
+  main_with_arguments = program_main;
+  program_name_argument = name;
+  return run_as_process(input, call_with_name, reset);
+}
+
 program_run run_as_process(std::string_view input, int (*program_main)(), void (*reset)()) {
   prepare(input);
   program_run run;

@@ -16,3 +16,7 @@ struct program_run {
 // the status that main returned or passed to exit(). `reset` runs after
 // main, to clear what the program keeps between runs.
 program_run run_as_process(std::string_view input, int (*program_main)(), void (*reset)());
+
+// The same for a main that takes arguments: it is given its name alone.
+program_run run_as_process(std::string_view input, int (*program_main)(int, char**),
+                           const char* name, void (*reset)());

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "program_harness.h"
+#include "property.h"
 
 #define main refscrub_main
 #include "refscrub.cc"
@@ -34,20 +35,22 @@ std::array<size_t, 256> byte_counts(std::string_view text) {
 }
 
 void check(std::string_view input, const program_run& run) {
+  EXPECT_PROPERTY(run.status == 0 || run.status == 2, run.err);
   if (run.status == 0) {
-    if (!run.err.empty() || run.out.empty() || run.out.back() != '\n') std::abort();
-  } else if (run.status == 2) {
-    if (input.size() < 8192) std::abort();
-    if (run.err != "token too large, exceeds YYLMAX\n" &&
-        run.err != "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n")
-      std::abort();
+    EXPECT_PROPERTY(run.err.empty(), run.err);
+    EXPECT_PROPERTY(!run.out.empty() && run.out.back() == '\n', run.out);
   } else {
-    std::abort();
+    EXPECT_PROPERTY(input.size() >= 8192, input);
+    EXPECT_PROPERTY(run.err == "token too large, exceeds YYLMAX\n" ||
+                        run.err ==
+                            "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n",
+                    run.err);
   }
   auto in = byte_counts(input);
   auto out = byte_counts(run.out);
   for (int byte = 0; byte < 256; ++byte)
-    if (!in_vocabulary(static_cast<unsigned char>(byte)) && out[byte] > in[byte]) std::abort();
+    EXPECT_PROPERTY(in_vocabulary(static_cast<unsigned char>(byte)) || out[byte] <= in[byte],
+                    run.out);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ const scan_case blanks_and_newlines[] = {
     {"BlanksOutsideEntriesBecomeOneSpace", "x  \t y\tz", "  \n"},
     {"BlanksBeforeStartTagSkipped", " \t" + entry("a"),
      "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
-    {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>", "<indexlocation>\n"},
+    {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>", "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Blanks, Mx2xindyRules, testing::ValuesIn(blanks_and_newlines),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -106,10 +106,7 @@ const scan_case quoting[] = {
      "(indexentry :tkey ((\"a\nb\")) :locref \"1\")\n\n"},
     {"QuotedNul", entry("a\"\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
     {"NulInKeyCopied", entry("a\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
-    {"BackslashQuoteOutsideEntries", "x\\\"y", "\\\\\\\"\n"},
-    {"QuoteOutsideEntriesWritesNextCharacter", "x\"\\y", "\\\\\n"},
     {"QuoteAtEndWritesNothing", "x\"", "\n"},
-    {"QuotedNulAtEndIsWritten", "x\"\0"s, "\0\n"s},
     {"BackslashAloneInKey", entry("\\alpha"),
      "(indexentry :tkey ((\"\\\\alpha\")) :locref \"1\")\n\n"},
 };
@@ -134,7 +131,7 @@ const scan_case keys_and_attributes[] = {
      "(indexentry :tkey ((\"b\")) :attr \"x\" :locref \"1\")\n\n"},
     {"ColonIsAKeyCharacter", entry("a:b"), "(indexentry :tkey ((\"a:b\")) :locref \"1\")\n\n"},
     {"LineNumbersSkipTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
-     "<x\n>\n (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
+     " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
     {"MessageLineAfterDroppedNewline",
      "<indexentry>a@b\n<indexlocation>1</indexlocation></indexentry>"
      "<indexentry>c@d@<indexlocation>1</indexlocation></indexentry>",
@@ -150,11 +147,6 @@ const scan_case cross_references[] = {
      "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\" \"b\" \"c\"))\n\n"},
     {"LocationTextDropped", "<indexentry>d|see{a}<indexlocation>12 b</indexlocation>x</indexentry>",
      "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\") )\n\n"},
-    {"BraceNotRightBeforeLocation",
-     "<indexentry>d|see{a}\n<indexlocation>2</indexlocation></indexentry>\n" + entry("e"),
-     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a}<indexlocation>2</indexlocation>"
-     "</indexentry> (indexentry :tkey ((\"e\")) :locref \"1\")\n\n",
-     "line 3: unclosed index entry\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(CrossReferences, Mx2xindyRules, testing::ValuesIn(cross_references),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -169,18 +161,19 @@ const scan_case tags_and_declarations[] = {
     {"EntryStartTagWithAttributes",
      "<indexentry id=\"e2\">a<indexlocation n=\"x\">1</indexlocation></indexentry>",
      "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
-    {"NotEntryStartTags", "<indexentryx><indexentry\tid=\"1\"><indexentry\n>",
-     "<indexentryx><indexentry\tid=\\\"1\\\"><indexentry\n>\n"},
+    {"NotEntryStartTags", entry("<indexentryx><indexentry\tid=\"1\"><indexentry\n>"),
+     "(indexentry :tkey ((\"<indexentryx><indexentry\tid=\\\"1\\\"><indexentry\n>\")) "
+     ":locref \"1\")\n\n"},
     {"ContainersSkippedWithTheirBlanks",
      "<index lang=\"en\"> \t" + entry("a") + " </index>\n<glossary>\t</glossary>",
      "(indexentry :tkey ((\"a\")) :locref \"1\")\n \n"},
     {"ProcessingInstructionToLastEndOnItsLine", "<?a?>b?> c\n", "  \n"},
-    {"ProcessingInstructionWithoutEndOnItsLine", "<?pi\n?>", "<?pi\n?>\n"},
-    {"ProcessingInstructionBeforeANul", "<?x v=\"1\"?>\0\\\\\"@<b>see\"\n>"s,
-     "\\\\\\\"<b>\n\n"},
+    {"ProcessingInstructionWithoutEndOnItsLine", entry("<?pi\n?>"),
+     "(indexentry :tkey ((\"<?pi\n?>\")) :locref \"1\")\n\n"},
+    {"ProcessingInstructionBeforeANul",
+     "<indexentry><?x v=\"1\"?>\0\\\\\"@<b>see\"\n><indexlocation>1</indexlocation></indexentry>"s,
+     "(indexentry :tkey ((\"\0\\\\\\\\\\\"\" \"<b>see\n>\")) :locref \"1\")\n\n"s},
     {"DoctypeEndsAtFirstGreaterThan", "<!DOCTYPE index [ <!ENTITY a \"b\"> ]>", " \n"},
-    {"EntityReferencesNotDecoded", entry("a&amp;b"),
-     "(indexentry :tkey ((\"a&amp;b\")) :locref \"1\")\n\n"},
     {"EmptyInput", "", "\n"},
     {"TextOutsideEntriesDropped", "ab\0\xff"s, "\n"},
     {"BytesAbove127Copied", entry("\xe9\xff"),
@@ -190,22 +183,84 @@ INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
                          testing::ValuesIn(tags_and_declarations),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Forms left open: the output stays as the rules make it, and the user is told.
-const scan_case unclosed_entries[] = {
-    {"NoLocation", "<indexentry>key</indexentry>\n", "(indexentry :tkey ((\"key</indexentry> \n",
+// xindy evaluates every form it reads: between the forms only blanks.
+const scan_case between_forms[] = {
+    {"QuotedCharactersDropped", "<index>\n\"(\"e\"x\"t\":\"s\")\n" + entry("a") + "\"(\"x\")",
+     "  (indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+    {"BackslashQuoteDropped", "x\\\"y", "\n"},
+    {"QuotedBackslashDropped", "x\"\\y", "\n"},
+    {"QuotedNewlineDroppedUncounted", "\"\n" + entry("a@b@"),
+     "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 1: multiple @'s\n", 1},
+    {"QuotedNulAtEndDropped", "x\"\0"s, "\n"},
+    {"CommentBetweenEntriesDropped", entry("a") + "\n<!-- built by hand -->\n" + entry("b"),
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n  (indexentry :tkey ((\"b\")) :locref \"1\")\n\n"},
+    {"OtherTagsOutsideEntriesDropped", "<b>(x)</b><?pi\n?><indexlocation></indexentry>", "\n"},
+    {"AfterTheLocationDropped",
+     "<indexentry>a<indexlocation>1</indexlocation>\"(<i>y</i>\\\"z </indexentry>",
+     "(indexentry :tkey ((\"a\")) :locref \"1\" )\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(BetweenForms, Mx2xindyRules, testing::ValuesIn(between_forms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A form broken off is completed where the break shows: its strings and
+// lists closed, and without location an empty one, which xindy drops.
+// The user is told, and the forms after it convert as usual.
+const scan_case broken_forms[] = {
+    {"EndTagInKey", "<indexentry>key</indexentry>\n" + entry("b"),
+     "(indexentry :tkey ((\"key\")) :locref \"\")\n (indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+     "line 1: unclosed index entry\n", 1},
+    {"EndTagInPrintedForm", "<indexentry>k@p</indexentry>",
+     "(indexentry :tkey ((\"k\" \"p\")) :locref \"\")\n\n", "line 1: unclosed index entry\n", 1},
+    {"EndTagInAttribute", "<indexentry>a|(emph</indexentry>",
+     "(indexentry :tkey ((\"a\")) :attr \"emph\" :locref \"\")\n\n",
+     "line 1: unclosed index entry\n", 1},
+    {"BraceNotRightBeforeLocation",
+     "<indexentry>d|see{a}\n<indexlocation>2</indexlocation></indexentry>\n" + entry("e"),
+     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a}<indexlocation>2</indexlocation>\"))\n (indexentry :tkey ((\"e\")) "
+     ":locref \"1\")\n\n",
      "line 2: unclosed index entry\n", 1},
-    {"StartTagInsideOpenForm", "<indexentry>a\n" + entry("b"),
-     "(indexentry :tkey ((\"a (indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+    {"EndTagInLocation", "<indexentry>a<indexlocation>1</indexentry>",
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n", "line 1: unclosed index entry\n", 1},
+    {"StartTagInKey", "<indexentry>a\n" + entry("b"),
+     "(indexentry :tkey ((\"a \")) :locref \"\")\n(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
      "line 2: unclosed index entry\n", 1},
     {"StartTagInLocation", "<indexentry>a<indexlocation>1" + entry("b"),
-     "(indexentry :tkey ((\"a\")) :locref \"1(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+     "(indexentry :tkey ((\"a\")) :locref \"1\")\n(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
      "line 1: unclosed index entry\n", 1},
     {"InputEndsBeforeEntryEnd", "<indexentry>a<indexlocation>1</indexlocation>\n\n",
-     "(indexentry :tkey ((\"a\")) :locref \"1\"  \n", "line 3: unclosed index entry\n", 1},
-    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc", "(indexentry :tkey ((\"a<indexloc\n",
+     "(indexentry :tkey ((\"a\")) :locref \"1\"  )\n", "line 3: unclosed index entry\n", 1},
+    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc",
+     "(indexentry :tkey ((\"a<indexloc\")) :locref \"\")\n", "line 1: unclosed index entry\n", 1},
+    {"InputEndsAfterTagsNeverClosed", "<indexentry>a<\0!<x\0"s,
+     "(indexentry :tkey ((\"a<\0\") (\"<x\0\")) :locref \"\")\n"s,
+     "line 1: unclosed index entry\n", 1},
+    {"InputEndsInTarget", "<indexentry>a|see{b",
+     "(indexentry :tkey ((\"a\")) :attr \"see\" :xref (\"b\"))\n",
      "line 1: unclosed index entry\n", 1},
 };
-INSTANTIATE_TEST_SUITE_P(UnclosedEntries, Mx2xindyRules, testing::ValuesIn(unclosed_entries),
+INSTANTIATE_TEST_SUITE_P(BrokenForms, Mx2xindyRules, testing::ValuesIn(broken_forms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// XML's five predefined references and numeric character references
+// become the characters they stand for, as literal text; others stay.
+const scan_case references[] = {
+    {"PredefinedOnes", entry("C &amp; T &lt;&gt;&quot;&apos;"),
+     "(indexentry :tkey ((\"C & T <>\\\"'\")) :locref \"1\")\n\n"},
+    {"NumericInEveryString",
+     "<indexentry>&#233;@&#xE9;|&#x28;&#33;<indexlocation>&#49;</indexlocation></indexentry>"
+     "<indexentry>a|see{b&#x21;c&#125;}<indexlocation>1</indexlocation></indexentry>",
+     "(indexentry :tkey ((\"\xc3\xa9\" \"\xc3\xa9\")) :attr \"(!\" :locref \"1\")\n"
+     "(indexentry :tkey ((\"a\")) :attr \"see\" :xref (\"b!c}\"))\n\n"},
+    {"WrittenAsUtf8", entry("&#127;&#128;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;&#0000000065;"),
+     "(indexentry :tkey ((\"\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80"
+     "\xf4\x8f\xbf\xbf" "A\")) :locref \"1\")\n\n"},
+    {"OthersStayAsWritten",
+     entry("&#0;&#xD800;&#xDFFF;&#x110000;&#12345678901;&#x;&#X41;&amp&foo;&AMP;"),
+     "(indexentry :tkey ((\"&#0;&#xD800;&#xDFFF;&#x110000;&#12345678901;&#x;&#X41;&amp&foo;"
+     "&AMP;\")) :locref \"1\")\n\n"},
+    {"QuotedAmpersandStays", entry("\"&amp;"), "(indexentry :tkey ((\"&amp;\")) :locref \"1\")\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(References, Mx2xindyRules, testing::ValuesIn(references),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scanner's limits: one match below 8192 bytes, and no match attempt
@@ -217,11 +272,12 @@ const std::string buffer_overflow =
 std::string tag_of_length(size_t length) { return "<" + std::string(length - 2, 'x') + ">"; }
 
 TEST(Mx2xindyLimits, LongestTagAndBlankRunPass) {
-  for (const std::string& input : {tag_of_length(8191), std::string(8191, ' ')}) {
-    run_result r = run_mx2xindy(input);
+  for (const std::string& text : {tag_of_length(8191), std::string(8191, ' ')}) {
+    run_result r = run_mx2xindy(entry(text));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.size(), input[0] == '<' ? 8192u : 2u);
+    EXPECT_EQ(r.out, "(indexentry :tkey ((\"" + (text[0] == '<' ? text : " ") +
+                         "\")) :locref \"1\")\n\n");
   }
 }
 
@@ -346,6 +402,76 @@ TEST(Mx2xindyInput, EndOfTerminalInputAfterAQuoteIsFinal) {
   }
   close(terminal);
   EXPECT_TRUE(ended) << "still reading after the end of input";
+}
+
+// The command line: GNU options, and file operands read in turn as one
+// document, as cat reads them.
+run_result run_with_args(std::vector<std::string> args, const std::string& input = "") {
+  run_options options;
+  options.args = std::move(args);
+  options.input = input;
+  return run_program(MX2XINDY_PATH, options);
+}
+
+TEST(Mx2xindyCommandLine, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    run_result r = run_with_args({help}, entry("a"));
+    EXPECT_TRUE(r.out.starts_with("Usage: mx2xindy [OPTION]... [FILE]...\n")) << r.out;
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  run_result r = run_with_args({"--version"});
+  EXPECT_EQ(r.out, "mx2xindy (mxfilters) " MXFILTERS_VERSION "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Mx2xindyCommandLine, UnknownOptionReadsNothing) {
+  for (auto [option, complaint] : {std::pair{"--bogus", "unrecognized option '--bogus'"},
+                                   std::pair{"-x", "invalid option -- 'x'"}}) {
+    run_result r = run_with_args({option}, entry("a"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("mx2xindy: ") + complaint +
+                         "\nTry 'mx2xindy --help' for more information.\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+run_result run_in(const temp_dir& dir, std::vector<std::string> args, const std::string& input) {
+  run_options options;
+  options.args = std::move(args);
+  options.input = input;
+  options.working_dir = dir.path();
+  return run_program(MX2XINDY_PATH, options);
+}
+
+// An entry that begins in one file and ends in the next shows that they
+// are one document; "--" ends the options, so "-h" is a file.
+TEST(Mx2xindyCommandLine, FilesAreReadInTurnAsOneDocument) {
+  temp_dir dir;
+  dir.write("one", "<index>\n<indexentry>a@");
+  dir.write("-h", "b<indexlocation>1</indexlocation></indexentry>\n");
+  run_result r = run_in(dir, {"one", "--", "-h", "-"}, entry("c"));
+  EXPECT_EQ(r.out, " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
+                   " (indexentry :tkey ((\"c\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+// A file that cannot be read is reported and left; the others are still
+// read, and the run ends with status 2. Messages keep their order.
+TEST(Mx2xindyCommandLine, UnreadableFileIsReportedAndTheRestRead) {
+  temp_dir dir;
+  dir.write("one", "<indexentry>a@b@<indexlocation>1</indexlocation></indexentry>");
+  dir.write("sub/x", "");
+  run_result r = run_in(dir, {"one", "missing", "sub", "-"}, entry("c@d@"));
+  EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
+                   "(indexentry :tkey ((\"c\" \"d\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.err, "line 1: multiple @'s\n"
+                   "mx2xindy: missing: No such file or directory\n"
+                   "mx2xindy: sub: Is a directory\n"
+                   "line 1: multiple @'s\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace

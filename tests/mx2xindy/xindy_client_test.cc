@@ -29,11 +29,12 @@ std::vector<std::string> complaint_lines(const std::string& text) {
   return lines;
 }
 
-// Converts `document` with mx2xindy and builds its index with xindy.
-index_run build_index(const std::string& document) {
+// Converts `document` with mx2xindy and builds its index with xindy in
+// `dir`.
+index_run build_index(const std::string& document, int mx2xindy_status = 0,
+                      const temp_dir& dir = temp_dir()) {
   run_result converted = run_program(MX2XINDY_PATH, document);
-  EXPECT_EQ(converted.status, 0) << converted.err;
-  temp_dir dir;
+  EXPECT_EQ(converted.status, mx2xindy_status) << converted.err;
   dir.write("doc.idx", converted.out);
   run_options options;
   options.working_dir = dir.path();
@@ -134,6 +135,45 @@ TEST(Mx2xindyWithXindy, IndexesAGeneratedDocumentCleanly) {
   EXPECT_EQ(run.complaints, std::vector<std::string>{});
   EXPECT_EQ(run.log_complaints, std::vector<std::string>{});
   EXPECT_EQ(run.index, generated.expected);
+}
+
+// xindy evaluates every form it reads: whatever a document holds between
+// its entries must not reach it as a form.
+TEST(Mx2xindyWithXindy, NothingBetweenEntriesIsEvaluated) {
+  if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
+  std::string spelled;
+  for (char c : std::string("(ext:shell (string '|touch pwned|))")) spelled += std::string("\"") + c;
+  const std::string alpha = "<indexentry>alpha<indexlocation>3</indexlocation></indexentry>";
+  const std::string documents[] = {
+      "<index>\n" + spelled + "\n" + alpha + "\n</index>\n",
+      "<index>\n" + alpha + "\n<!-- built by hand -->\n<?pi x?>\n<b>x</b></index>\n",
+      "<index>\n<indexentry>alpha<indexlocation>3</indexlocation>" + spelled +
+          "<i>(x)</i></indexentry>\n</index>\n",
+  };
+  for (const std::string& document : documents) {
+    temp_dir dir;
+    index_run run = build_index(document, 0, dir);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.complaints);
+    EXPECT_EQ(run.index, "\nalpha 3\n");
+    EXPECT_FALSE(dir.exists("pwned"));
+  }
+}
+
+// A broken entry costs that entry only.
+TEST(Mx2xindyWithXindy, BrokenEntryLeavesTheOthers) {
+  if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
+  const std::string document =
+      "<index>\n<indexentry>alpha<indexlocation>3</indexlocation></indexentry>\n"
+      "<indexentry>centre mark|see{hole-punch mark}|indexother<indexlocation>4</indexlocation>"
+      "</indexentry>\n"
+      "<indexentry>beta<indexlocation>5</indexlocation></indexentry>\n"
+      "<indexentry>gamma</indexentry>\n<indexentry>delta|emph</indexentry>\n"
+      "<indexentry>epsilon<indexlocation>6</indexlocation>\n</index>\n";
+  index_run run = build_index(document, 1);
+  EXPECT_EQ(run.status, 0) << testing::PrintToString(run.complaints);
+  EXPECT_NE(run.index.find("\nalpha 3\n"), std::string::npos) << run.index;
+  EXPECT_NE(run.index.find("\nbeta 5\n"), std::string::npos) << run.index;
+  EXPECT_NE(run.index.find("\nepsilon 6\n"), std::string::npos) << run.index;
 }
 
 }  // namespace
