@@ -153,7 +153,8 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
                  done.written + written_macros::longest <= room.size() &&
                  (known = pass.known.find(code, pass.macros)) != nullptr) {
         const written_macros::form& form =
-            in_math(pass.stack.top())   ? known->in_math
+            pass.stack.top() == status::math      ? known->in_math
+            : pass.stack.top() == status::text_math ? known->in_text_math
             : is_white_space(at[length]) ? known->before_white_space
                                          : known->before_other;
         std::memcpy(room.data() + done.written, form.text.data(), form.text.size());
@@ -163,6 +164,8 @@ AVX512_TARGET copied copy_plain_text_avx512(std::string_view ahead, std::span<ch
         pass.in.skip(done.read + length);
         pass.out.commit(done.written);
         write_code_point(code, pass.in, pass.out, pass.stack, pass.macros);
+        // The next byte written decides on a space: the text pass sees to it.
+        if (pass.out.separating()) return copied{};
         // The byte after the character was in hand, so the input buffer
         // is the same; the output buffer may have been written out.
         ahead = pass.in.ahead();

@@ -5,6 +5,8 @@
 #include <stack>
 #include <vector>
 
+#include "region_marks.h"
+
 enum class status { outside, text, math, text_math };
 
 using status_stack = std::stack<status, std::vector<status>>;
@@ -17,13 +19,6 @@ inline bool in_math(status region) {
   return region == status::math || region == status::text_math;
 }
 
-// The delimiter characters, each two bytes of UTF-8 (C2 xx).
-inline constexpr int start_text_delimiter = 0x98;
-inline constexpr int end_text_delimiter = 0x9C;
-inline constexpr int start_math_delimiter = 0x96;
-inline constexpr int end_math_delimiter = 0x97;
-inline constexpr int start_text_math_delimiter = 0x86;
-inline constexpr int end_text_math_delimiter = 0x87;
 
 // Applies `code` to the stack if it is a delimiter, reporting one that
 // does not fit where it stands; false for every other code point.

@@ -76,6 +76,13 @@ int decode_sequence(unsigned char first_byte, byte_reader& in) {
   return code;
 }
 
+// Text of a macro that may end in a control word, which a letter written
+// next would lengthen.
+void write_macro_text(std::string_view text, byte_writer& out) {
+  out.write(text);
+  if (ends_in_control_word(text)) out.separate_next_letter();
+}
+
 void report_not_found(int code) {
   char digits[16];
   auto result = std::to_chars(digits, digits + sizeof digits, code, 16);
@@ -88,12 +95,22 @@ const std::string& macro_for(int code, macro_lookup& macros) {
   return macros.replacement();
 }
 
-void write_math_macro(std::string_view macro, byte_writer& out) {
+// The text that stands for `macro` in a math or text math region.
+// $\alpha${} is bare \alpha in math mode; a text math region may sit in a
+// text-mode wrapper such as \text{...}, where only \ensuremath gives it math.
+void write_math_macro(std::string_view macro, status region, byte_writer& out) {
   if (macro.size() >= 3 && macro.ends_with("${}")) {
-    // $\alpha${} is bare \alpha in math mode.
-    if (macro.size() > 4) out.write(macro.substr(1, macro.size() - 4));
+    if (macro.size() <= 4) return;
+    std::string_view bare = macro.substr(1, macro.size() - 4);
+    if (region == status::text_math) {
+      out.write("\\ensuremath{");
+      out.write(bare);
+      out.put('}');
+    } else {
+      write_macro_text(bare, out);
+    }
   } else if (macro.starts_with("\\ifmmode")) {
-    out.write(macro);
+    write_macro_text(macro, out);
   } else {
     out.write("\\text{");
     out.write(macro);
@@ -112,7 +129,7 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
       return;
     }
   }
-  out.write(macro);
+  write_macro_text(macro, out);
 }
 
 }  // namespace
@@ -127,6 +144,17 @@ const std::string* macro_lookup::find_in_map(int code) const {
   auto found = table_.find(code);
   if (found == table_.end() || found->second.latex_macro.empty()) return nullptr;
   return &found->second.latex_macro;
+}
+
+bool ends_in_control_word(std::string_view text) {
+  size_t letters = text.size();
+  while (letters > 0 && is_ascii_letter(static_cast<unsigned char>(text[letters - 1]))) --letters;
+  if (letters == text.size()) return false;
+  // \\ is a control symbol, so only an odd run of backslashes begins a word.
+  std::string_view before = text.substr(0, letters);
+  size_t last_other = before.find_last_not_of('\\');
+  size_t backslashes = letters - (last_other == std::string_view::npos ? 0 : last_other + 1);
+  return backslashes % 2 == 1;
 }
 
 std::string_view text_escape(unsigned char byte) {
@@ -157,8 +185,21 @@ void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack&
   }
   const std::string& macro = macro_for(code, macros);
   if (in_math(stack.top())) {
-    write_math_macro(macro, out);
+    write_math_macro(macro, stack.top(), out);
   } else {
     write_text_macro(macro, in, out);
   }
+}
+
+void handle_first_character(byte_reader& in, byte_writer& out, status_stack& stack,
+                            macro_lookup& macros) {
+  int first = in.get();
+  if (first == byte_reader::end_of_input) return;
+  // Only EF leads the three bytes EF BB BF that decode to U+FEFF.
+  if (first != 0xEF) {
+    handle_unicode(static_cast<unsigned char>(first), in, out, stack, macros);
+    return;
+  }
+  int code = decode_sequence(static_cast<unsigned char>(first), in);
+  if (code != byte_order_mark) write_code_point(code, in, out, stack, macros);
 }

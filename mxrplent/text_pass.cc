@@ -102,16 +102,20 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
   macro_lookup macros(table);
   written_macros known;
   pass_streams pass{in, out, stack, macros, known};
+  handle_first_character(in, out, stack, macros);
   while (!out.failed()) {
     if (in.ahead().empty()) break;
-    copied done = copy(in.ahead(), out.room(), pass);
-    // The counts are relative to where the streams stand now.
-    std::string_view ahead = in.ahead();
-    std::span<char> room = out.room();
-    in.skip(done.read);
-    out.commit(done.written);
-    if (done.read == ahead.size() || done.written == room.size()) continue;
-    handle_next_character(ahead.substr(done.read), in, out, stack, macros);
+    // Bytes after a control word go one at a time until one is written.
+    if (!out.separating()) {
+      copied done = copy(in.ahead(), out.room(), pass);
+      // The counts are relative to where the streams stand now.
+      std::string_view ahead = in.ahead();
+      std::span<char> room = out.room();
+      in.skip(done.read);
+      out.commit(done.written);
+      if (done.read == ahead.size() || done.written == room.size()) continue;
+    }
+    handle_next_character(in.ahead(), in, out, stack, macros);
   }
   end_pass(stack);
 }
@@ -125,6 +129,7 @@ void process_tex_file_by_byte(byte_reader& in, byte_writer& out,
                               const code_point_map& table) {
   status_stack stack = start_pass();
   macro_lookup macros(table);
+  handle_first_character(in, out, stack, macros);
   for (int byte = in.get(); byte != byte_reader::end_of_input && !out.failed();
        byte = in.get())
     handle_unicode(static_cast<unsigned char>(byte), in, out, stack, macros);

@@ -15,6 +15,8 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
     status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
+    // A space after it depends on what comes next: the long way decides.
+    if (out.separating()) return false;
     out.flush();
   }
   if (sink.size() > written.text.size()) return false;
@@ -28,6 +30,7 @@ void written_macros::learn(macro& slot, int code, macro_lookup& macros) {
   // A character without a macro is reported at every occurrence.
   if (macros.find(code) == nullptr) return;
   slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
+                write_alone(code, status::text_math, 'x', macros, slot.in_text_math) &&
                 write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
                 write_alone(code, status::outside, 'x', macros, slot.before_other);
 }

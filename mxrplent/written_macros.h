@@ -25,6 +25,7 @@ class written_macros {
     int code = -1;
     bool usable = false;
     form in_math;
+    form in_text_math;
     form before_white_space;
     form before_other;
   };

@@ -13,7 +13,7 @@ skip=77
 cases=(
   'pass|\ldots{}|a text macro'
   'pass|$\alpha${}|a math macro'
-  'fail|\ldots|a control word running into the next letter'
+  'pass|\ldots|a control word, kept apart from the next letter'
   'fail|\nosuchmacro{}|an undefined command'
   'fail|\alpha{}|a math command in text'
   'fail|\Pisymbol{pzd}{130}|a slot without glyph'
