@@ -3,16 +3,19 @@
 // blocks, one for the length of the table text, the table text, then the
 // input. The pass that copies runs of bytes must write and report exactly
 // what the byte-by-byte pass does; and while every macro is ASCII, no byte
-// from 0x80 to 0xA0 is ever written.
+// from 0x80 to 0xA0 is ever written. The input's bytes also drive the
+// status stack, as pushes and pops, against a plain stack.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_io.h"
 #include "dingbats.h"
 #include "entity_table.h"
 #include "messages.h"
 #include "property.h"
+#include "status_stack.h"
 #include "table_check.h"
 #include "text_pass.h"
 
@@ -39,6 +42,30 @@ pass_result run_pass(text_pass pass, std::string_view input, size_t block_size,
   }
   result.messages = capture.text();
   return result;
+}
+
+// Bits 0-1 of a byte: a status; bit 2 set: push it, else pop. Pushes
+// repeat the last few, so that runs of every length come about.
+void check_status_stack(std::string_view ops) {
+  status_stack stack;
+  std::vector<status> plain;
+  for (char op : ops) {
+    auto byte = static_cast<unsigned char>(op);
+    if ((byte & 4) != 0 || plain.empty()) {
+      size_t back = byte >> 3;
+      status next = back != 0 && back <= plain.size() ? plain[plain.size() - back]
+                                                      : static_cast<status>(byte & 3);
+      for (int i = 0; i < 1 + (byte >> 6); ++i) {
+        stack.push(next);
+        plain.push_back(next);
+      }
+    } else {
+      stack.pop();
+      plain.pop_back();
+    }
+    EXPECT_PROPERTY(stack.empty() == plain.empty(), ops);
+    if (!plain.empty()) EXPECT_PROPERTY(stack.top() == plain.back(), ops);
+  }
 }
 
 bool macros_are_ascii(const code_point_map& table) {
@@ -72,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       EXPECT_PROPERTY(u < 0x80 || u > 0xA0, fast.out);
     }
   }
+  check_status_stack(input);
   return 0;
 }

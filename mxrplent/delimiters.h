@@ -2,14 +2,8 @@
 // stack of the regions open at the current point of the text.
 #pragma once
 
-#include <stack>
-#include <vector>
-
 #include "region_marks.h"
-
-enum class status { outside, text, math, text_math };
-
-using status_stack = std::stack<status, std::vector<status>>;
+#include "status_stack.h"
 
 // Text regions escape TeX's special characters; math regions adapt macros.
 inline bool escapes_ascii(status region) {
