@@ -5,73 +5,23 @@
 #include <string>
 
 #include "messages.h"
+#include "utf8.h"
 
 namespace {
-
-// TeX's special characters, and the ones that form ligatures or
-// punctuation spacing, written so that they print as themselves.
-constexpr std::array<std::string_view, 128> make_text_escapes() {
-  std::array<std::string_view, 128> escapes{};
-  escapes['!'] = "!{}";
-  escapes['"'] = "{\\mbox{\\char34{}}}";
-  escapes['#'] = "\\#";
-  escapes['$'] = "\\$";
-  escapes['%'] = "\\%";
-  escapes['&'] = "\\&";
-  escapes['\''] = "'{}";
-  escapes['-'] = "-{}";
-  escapes['<'] = "<{}";
-  escapes['>'] = ">{}";
-  escapes['?'] = "?{}";
-  escapes['\\'] = "{\\mbox{\\char92{}}}";
-  escapes['^'] = "{\\mbox{\\char94{}}}";
-  escapes['_'] = "{\\mbox{\\char95{}}}";
-  escapes['`'] = "`{}";
-  escapes['{'] = "\\{";
-  escapes['}'] = "\\}";
-  escapes['~'] = "{\\mbox{\\char126{}}}";
-  return escapes;
-}
-
-constexpr std::array<std::string_view, 128> text_escapes = make_text_escapes();
-
-// The number of bytes after `first_byte` in its sequence; 0 for ASCII and
-// for a byte that begins no character.
-int continuation_count(unsigned char first_byte) {
-  if (first_byte < 0xC0) return 0;
-  if (first_byte < 0xE0) return 1;
-  if (first_byte < 0xF0) return 2;
-  if (first_byte < 0xF8) return 3;
-  return 0;
-}
 
 // The code point of the sequence that begins with `first_byte`, or 0 for
 // a byte that begins none. A sequence cut short by a byte that continues
 // nothing counts as such a byte, and that byte stays in the input.
 int decode_sequence(unsigned char first_byte, byte_reader& in) {
-  int count = continuation_count(first_byte);
-  if (count == 0) return 0;
-  int code = first_byte & (0x7F >> (count + 1));
-  // The whole sequence is usually in the buffer; take it in one go.
-  std::string_view ahead = in.ahead();
-  if (ahead.size() >= static_cast<size_t>(count)) {
-    int complete = code;
-    bool continued = true;
-    for (int i = 0; i < count; ++i) {
-      auto next = static_cast<unsigned char>(ahead[i]);
-      continued = continued && (next & 0xC0) == 0x80;
-      complete = (complete << 6) | (next & 0x3F);
-    }
-    if (continued) {
-      in.skip(count);
-      return complete;
-    }
-  }
-  for (int i = 0; i < count; ++i) {
+  int length = sequence_length(first_byte);
+  if (length < 2) return 0;
+  int code = lead_bits(first_byte, length);
+  for (int i = 1; i < length; ++i) {
     int next = in.peek();
-    if (next == byte_reader::end_of_input || (next & 0xC0) != 0x80) return 0;
+    if (next == byte_reader::end_of_input || !is_continuation(static_cast<unsigned char>(next)))
+      return 0;
     in.skip(1);
-    code = (code << 6) | (next & 0x3F);
+    code = add_continuation(code, static_cast<unsigned char>(next));
   }
   return code;
 }
@@ -157,10 +107,6 @@ bool ends_in_control_word(std::string_view text) {
   return backslashes % 2 == 1;
 }
 
-std::string_view text_escape(unsigned char byte) {
-  return byte < text_escapes.size() ? text_escapes[byte] : std::string_view();
-}
-
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
                     status_stack& stack, macro_lookup& macros) {
   if (first_byte < 0x80) {
@@ -179,7 +125,7 @@ void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack&
                       macro_lookup& macros) {
   // Every delimiter lies below U+00A0.
   if (code < 0xA0 && handle_delimiter(code, stack)) return;
-  if (code >= 0xA1 && code <= 0xFF) {
+  if (is_latin1_letter(code)) {
     out.put(static_cast<char>(code));
     return;
   }

@@ -9,6 +9,7 @@
 #include "byte_io.h"
 #include "delimiters.h"
 #include "entity_table.h"
+#include "text_escapes.h"
 
 // The macros of the code-point map, with recent look-ups kept in a small
 // array: the map's nodes are scattered, and text repeats its characters.
@@ -48,10 +49,6 @@ inline bool is_white_space(int byte) {
 // True when `text` ends in a control word: a backslash that is not itself
 // escaped, then one or more ASCII letters.
 bool ends_in_control_word(std::string_view text);
-
-// What an ASCII byte is written as in text and text math regions; empty
-// for a byte that stays as it is.
-std::string_view text_escape(unsigned char byte);
 
 // Handles the character that begins with `first_byte`, which the caller
 // has just read from `in`: reads the rest of its UTF-8 sequence, and may

@@ -3,6 +3,7 @@
 // A run grows its unit until it is full and only then repeats it, so that
 // every run below the top one is full.
 void status_stack::push(status region) {
+  top_ = region;
   if (!runs_.empty()) {
     run& top_run = runs_.back();
     if (top_run.length < unit_capacity) {
@@ -35,9 +36,10 @@ void status_stack::pop() {
   } else {
     top_run.unit &= (uint64_t{1} << (2 * top_run.length)) - 1;
   }
+  if (!runs_.empty()) top_ = top_of_runs();
 }
 
-status status_stack::top() const {
+status status_stack::top_of_runs() const {
   const run& top_run = runs_.back();
   return top_run.at(top_run.partial > 0 ? top_run.partial - 1 : top_run.length - 1);
 }

@@ -22,7 +22,7 @@ class status_stack {
  public:
   void push(status region);
   void pop();
-  status top() const;
+  status top() const { return top_; }
   bool empty() const { return runs_.empty(); }
 
   // The runs held, to show that memory stays flat.
@@ -40,5 +40,8 @@ class status_stack {
     status at(unsigned index) const { return static_cast<status>(unit >> (2 * index) & 3); }
   };
 
+  status top_of_runs() const;
+
   std::vector<run> runs_;
+  status top_ = status::outside;  // that of runs_, asked for at every character
 };

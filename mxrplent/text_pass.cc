@@ -7,6 +7,7 @@
 #include "delimiters.h"
 #include "messages.h"
 #include "replace.h"
+#include "utf8.h"
 
 namespace {
 
@@ -37,67 +38,11 @@ void end_pass(status_stack& stack) {
   if (!stack.empty()) report("Not all delimiters were closed");
 }
 
-using copy_function = copied (*)(std::string_view, std::span<char>, pass_streams&);
-
-copied copy_portable(std::string_view ahead, std::span<char> room, pass_streams& pass) {
-  return copy_plain_text(ahead, room, pass.stack);
-}
-
-#ifdef MXRPLENT_HAVE_SSSE3
-copied copy_ssse3(std::string_view ahead, std::span<char> room, pass_streams& pass) {
-  return copy_plain_text_ssse3(ahead, room, pass.stack);
-}
-#endif
-
-// The copier asked for where it is built in, else the portable one.
-copy_function copy_function_of(block_copier copier) {
-  switch (copier) {
-#ifdef MXRPLENT_HAVE_SSSE3
-    case block_copier::ssse3:
-      return copy_ssse3;
-#endif
-#ifdef MXRPLENT_HAVE_AVX512
-    case block_copier::avx512:
-      return copy_plain_text_avx512;
-#endif
-    default:
-      return copy_portable;
-  }
-}
-
-block_copier fastest_block_copier() {
-  for (block_copier copier : {block_copier::avx512, block_copier::ssse3})
-    if (block_copier_supported(copier)) return copier;
-  return block_copier::portable;
-}
-
 }  // namespace
 
-bool block_copier_supported(block_copier copier) {
-  switch (copier) {
-    case block_copier::portable:
-      return true;
-    case block_copier::ssse3:
-#ifdef MXRPLENT_HAVE_SSSE3
-      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case block_copier::avx512:
-#ifdef MXRPLENT_HAVE_AVX512
-      return block_copier_supported(block_copier::ssse3) &&
-             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
+void process_tex_file_with(const copier_target& target, byte_reader& in, byte_writer& out,
                            const code_point_map& table) {
-  copy_function copy = copy_function_of(copier);
+  copy_function copy = target.copy;
   status_stack stack = start_pass();
   macro_lookup macros(table);
   written_macros known;
@@ -121,8 +66,7 @@ void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& ou
 }
 
 void process_tex_file(byte_reader& in, byte_writer& out, const code_point_map& table) {
-  static const block_copier best = fastest_block_copier();
-  process_tex_file_with(best, in, out, table);
+  process_tex_file_with(chosen_copier_targets().front(), in, out, table);
 }
 
 void process_tex_file_by_byte(byte_reader& in, byte_writer& out,

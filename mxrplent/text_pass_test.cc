@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "block_copy.h"
 #include "dingbats.h"
 #include "utf8_text.h"
 
@@ -18,7 +19,8 @@ struct pass_result {
 
 using pass_function = void (*)(byte_reader&, byte_writer&, const code_point_map&);
 
-pass_result run_pass(pass_function pass, const std::string& input, const code_point_map& table,
+template <class Pass>
+pass_result run_pass(const Pass& pass, const std::string& input, const code_point_map& table,
                      size_t block_size = 65536) {
   pass_result result;
   byte_reader in(input, block_size);
@@ -57,29 +59,41 @@ const code_point_map table = make_table();
 // Every block copier that this machine can run, as a pass to compare.
 struct copier_pass {
   const char* name;
-  pass_function pass;
+  const copier_target* target;
+
+  void operator()(byte_reader& in, byte_writer& out, const code_point_map& t) const {
+    process_tex_file_with(*target, in, out, t);
+  }
 };
 
 std::vector<copier_pass> supported_copier_passes() {
   std::vector<copier_pass> passes;
-  if (block_copier_supported(block_copier::portable))
-    passes.push_back({"portable", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
-                        process_tex_file_with(block_copier::portable, in, out, t);
-                      }});
-  if (block_copier_supported(block_copier::ssse3))
-    passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
-                        process_tex_file_with(block_copier::ssse3, in, out, t);
-                      }});
-  if (block_copier_supported(block_copier::avx512))
-    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const code_point_map& t) {
-                        process_tex_file_with(block_copier::avx512, in, out, t);
-                      }});
+  for (const copier_target& target : chosen_copier_targets())
+    passes.push_back({target.name, &target});
   return passes;
 }
 
 const std::vector<copier_pass> copier_passes = supported_copier_passes();
 
 const std::string not_closed = "mxrplent: Not all delimiters were closed\n";
+
+// Says which copiers this run tests and which it cannot run here, so that
+// a machine without a target shows it.
+TEST(ProcessTexFile, EveryCopierThatRunsHereIsTested) {
+  std::string tested, skipped;
+  for (const copier_pass& copier : copier_passes) tested += std::string(" ") + copier.name;
+  for (const copier_target& target : compiled_copier_targets()) {
+    bool chosen = false;
+    for (const copier_pass& copier : copier_passes) chosen = chosen || copier.target->target == target.target;
+    if (!chosen) skipped += std::string(" ") + target.name;
+  }
+  std::printf("copiers tested:%s\ncopiers skipped, not run here or not chosen:%s\n", tested.c_str(),
+              skipped.empty() ? " none" : skipped.c_str());
+  RecordProperty("copiers_tested", tested);
+  RecordProperty("copiers_skipped", skipped);
+  ASSERT_FALSE(copier_passes.empty());
+  EXPECT_GE(compiled_copier_targets().size(), copier_passes.size());
+}
 
 TEST(ProcessTexFile, EmptyInputWritesNothing) {
   pass_result r = run_pass(process_tex_file, "", table);
@@ -135,7 +149,7 @@ TEST(ProcessTexFile, LookaheadAfterAMacroIsHandledNext) {
                             start_text + utf8(0x2026) + "\n";
   for (const copier_pass& copier : copier_passes) {
     for (size_t block : {1, 2, 3, 65536}) {
-      pass_result r = run_pass(copier.pass, input, table, block);
+      pass_result r = run_pass(copier, input, table, block);
       EXPECT_EQ(r.out, "\\ldots \\textemdash \xe9\\ldots \\ldots{}\n") << copier.name << block;
       EXPECT_EQ(r.err, not_closed) << copier.name << block;
     }
@@ -153,7 +167,7 @@ TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
                             std::string(70, 'q');
         pass_result reference = run_pass(process_tex_file_by_byte, input, table);
         for (const copier_pass& copier : copier_passes) {
-          pass_result fast = run_pass(copier.pass, input, table);
+          pass_result fast = run_pass(copier, input, table);
           EXPECT_EQ(fast.out, reference.out) << copier.name << testing::PrintToString(input);
           EXPECT_EQ(fast.err, reference.err) << copier.name << testing::PrintToString(input);
         }
@@ -236,7 +250,7 @@ void expect_same_as_byte_by_byte(const std::string& input) {
   pass_result reference = run_pass(process_tex_file_by_byte, input, table);
   for (const copier_pass& copier : copier_passes) {
     for (size_t block : {1, 3, 16, 17, 31, 64, 65, 97, 65536}) {
-      pass_result fast = run_pass(copier.pass, input, table, block);
+      pass_result fast = run_pass(copier, input, table, block);
       ASSERT_EQ(fast.out, reference.out)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
       ASSERT_EQ(fast.err, reference.err)

@@ -15,8 +15,7 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
     status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
-    // A space after it depends on what comes next: the long way decides.
-    if (out.separating()) return false;
+    written.ends_in_control_word = out.separating();
     out.flush();
   }
   if (sink.size() > written.text.size()) return false;

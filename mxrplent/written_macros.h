@@ -20,6 +20,8 @@ class written_macros {
   struct form {
     std::array<char, longest> text{};
     size_t size = 0;
+    // A letter written next needs a space before it.
+    bool ends_in_control_word = false;
   };
   struct macro {
     int code = -1;
@@ -33,8 +35,8 @@ class written_macros {
   // The forms for `code`, or null when it must go to write_code_point.
   const macro* find(int code, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
-    if (slots_.empty()) slots_.resize(1024);
-    macro& slot = slots_[static_cast<unsigned>(code) % slots_.size()];
+    if (slots_.empty()) slots_.resize(slot_count);
+    macro& slot = slots_[static_cast<unsigned>(code) % slot_count];
     if (slot.code == -1) learn(slot, code, macros);
     return slot.code == code && slot.usable ? &slot : nullptr;
   }
@@ -43,6 +45,8 @@ class written_macros {
   static bool write_alone(int code, status region, char next, macro_lookup& macros,
                           form& written);
   static void learn(macro& slot, int code, macro_lookup& macros);
+
+  static constexpr unsigned slot_count = 1024;
 
   std::vector<macro> slots_;
 };
