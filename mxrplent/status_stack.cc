@@ -2,7 +2,7 @@
 
 // A run grows its unit until it is full and only then repeats it, so that
 // every run below the top one is full.
-void status_stack::push(status region) {
+void status_stack::push_slow(status region) {
   top_ = region;
   if (!runs_.empty()) {
     run& top_run = runs_.back();
@@ -24,7 +24,7 @@ void status_stack::push(status region) {
   runs_.push_back(fresh);
 }
 
-void status_stack::pop() {
+void status_stack::pop_slow() {
   run& top_run = runs_.back();
   if (top_run.partial > 0) {
     --top_run.partial;

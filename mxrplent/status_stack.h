@@ -20,8 +20,27 @@ enum class status : uint8_t { outside, text, math, text_math };
 // byte a level, half a byte per byte of input.
 class status_stack {
  public:
-  void push(status region);
-  void pop();
+  // The common cases inline: the text pass meets a mark every few dozen
+  // characters.
+  void push(status region) {
+    if (!runs_.empty() && runs_.back().length < unit_capacity) {
+      run& top_run = runs_.back();
+      top_run.unit |= static_cast<uint64_t>(region) << (2 * top_run.length++);
+      top_ = region;
+      return;
+    }
+    push_slow(region);
+  }
+  void pop() {
+    run& top_run = runs_.back();
+    if (top_run.repeats == 1 && top_run.partial == 0 && top_run.length > 1) {
+      --top_run.length;
+      top_run.unit &= (uint64_t{1} << (2 * top_run.length)) - 1;
+      top_ = top_run.at(top_run.length - 1u);
+      return;
+    }
+    pop_slow();
+  }
   status top() const { return top_; }
   bool empty() const { return runs_.empty(); }
 
@@ -40,6 +59,8 @@ class status_stack {
     status at(unsigned index) const { return static_cast<status>(unit >> (2 * index) & 3); }
   };
 
+  void push_slow(status region);
+  void pop_slow();
   status top_of_runs() const;
 
   std::vector<run> runs_;
