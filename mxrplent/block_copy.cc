@@ -18,14 +18,6 @@
 #include <asm/hwcap.h>
 #include <sys/auxv.h>
 #include <sys/prctl.h>
-
-namespace {
-// The length of SVE vectors in bytes, which the system may set per process.
-int sve_vector_bytes() {
-  int length = prctl(PR_SVE_GET_VL);
-  return length < 0 ? 0 : (length & PR_SVE_VL_LEN_MASK);
-}
-}  // namespace
 #endif
 
 #undef HWY_TARGET_INCLUDE
@@ -196,6 +188,14 @@ copy_function copier_of(int64_t target) {
   hwy::ChosenTarget chosen;
   chosen.Update(target);
   return copiers_by_index[chosen.GetIndex()];
+}
+#endif
+
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+// The length of SVE vectors in bytes, which the system may set per process.
+int sve_vector_bytes() {
+  int length = prctl(PR_SVE_GET_VL);
+  return length < 0 ? 0 : (length & PR_SVE_VL_LEN_MASK);
 }
 #endif
 
