@@ -2,6 +2,7 @@
 // targets; the text pass picks one at run time.
 #include "block_copy.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cstdlib>
@@ -49,8 +50,10 @@ HWY_INLINE uint64_t bits_of(byte_tag d, M mask) {
 constexpr bool compress_in_registers = HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3;
 
 // Stores the bytes of `v` (also at `lanes` on the other targets) whose bits
-// are set in `kept`, packed together, for the groups of eight that lanes
-// `from` to `to` touch; may store up to a whole vector beyond them.
+// are set in `kept`, packed together; may store up to a whole vector
+// beyond them. Every group of eight is packed, also those with nothing
+// kept: a loop over only the groups touched mispredicts its end, 15% of
+// the time on AVX2.
 //
 // CompressBitsStore, which stores with vpcompressb on AVX3_DL, took 0.48 s
 // for the 64 MB benchmark prose here (AMD EPYC), Compress and a whole
@@ -58,14 +61,14 @@ constexpr bool compress_in_registers = HWY_TARGET == HWY_AVX3_DL || HWY_TARGET =
 // 2 KiB table on the stack at every call: 0.34 s on AVX2, against 0.16 s
 // for the same method with a static table.
 HWY_INLINE void store_packed(byte_tag d, hn::Vec<byte_tag> v, const uint8_t* lanes,
-                             uint64_t kept, size_t from, size_t to, char* out) {
+                             size_t block, uint64_t kept, char* out) {
   auto* packed = reinterpret_cast<uint8_t*>(out);
   if constexpr (compress_in_registers) {
     hn::StoreU(hn::Compress(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&kept))), d,
                packed);
   } else {
     const hn::CappedTag<uint8_t, 8> d8;
-    for (size_t i = from & ~size_t{7}; i < to; i += 8) {
+    for (size_t i = 0; i < block; i += 8) {
       const unsigned group = static_cast<unsigned>(kept >> i & 0xFF);
       const auto order = hn::LoadU(d8, packing_shuffles.data() + group * 8);
       hn::StoreU(hn::TableLookupBytes(hn::LoadU(d8, lanes + i), order), d8, packed);
@@ -90,14 +93,53 @@ HWY_INLINE hn::Vec<byte_tag> look_up(byte_tag d, const nibble_tables& tables,
                  hn::TableLookupBytes(high, hn::ShiftRight<4>(v)));
 }
 
+// What a block copier needs to know of the bytes of a block, one bit a
+// byte.
+struct block_bits {
+  uint64_t high = 0;     // from 0x80 up
+  uint64_t escaped = 0;  // escaped in text regions
+  uint64_t leads = 0;    // Latin-1 letters begin here
+};
+
+// Looks at the vector at `p`, lanes `offset` on in its block: adds its
+// bits to `bits`, stores what it writes at `written_lanes + offset` where
+// packing goes through memory, and returns what it writes.
+HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, size_t offset,
+                                     block_bits& bits, uint8_t* written_lanes) {
+  const hn::RebindToSigned<byte_tag> di;
+  const auto bytes = hn::LoadU(d, p);
+  const auto next = hn::LoadU(d, p + 1);
+  bits.high |= bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))))
+               << offset;
+  bits.escaped |= bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d))) << offset;
+  // Latin-1 letters: the second byte's bits for this lead byte.
+  const auto own = hn::Or(
+      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[0])),
+                         hn::Set(d, latin1_pairs.lead_bits[0])),
+      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[1])),
+                         hn::Set(d, latin1_pairs.lead_bits[1])));
+  const auto letter_leads =
+      hn::Ne(hn::And(look_up(d, latin1_pairs.second, next), own), hn::Zero(d));
+  bits.leads |= bits_of(d, letter_leads) << offset;
+  // The two-byte decoding, cut to eight bits.
+  const auto letters = hn::Or(hn::ShiftLeft<6>(bytes), hn::And(next, hn::Set(d, 0x3F)));
+  const auto written = hn::IfThenElse(letter_leads, letters, bytes);
+  if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes + offset);
+  return written;
+}
+
 copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_streams& pass) {
   const byte_tag d;
-  const hn::RebindToSigned<byte_tag> di;
   const size_t lanes = hn::Lanes(d);
-  const uint64_t all = lanes == 64 ? ~uint64_t{0} : (uint64_t{1} << lanes) - 1;
-  // A character at the last lane and the byte after it are in hand; a
+  // Blocks of up to 64 bytes, several vectors where they are short: fewer
+  // blocks end between two stops (AVX2: 0.129 s against 0.133 s with one).
+  const size_t vectors =
+      compress_in_registers || lanes < 16 ? 1 : std::max<size_t>(1, 64 / lanes);
+  const size_t block = lanes * vectors;
+  const uint64_t all = block == 64 ? ~uint64_t{0} : (uint64_t{1} << block) - 1;
+  // A character at the last byte and the byte after it are in hand; a
   // block, then an escape or a macro with its space, fit in the room.
-  const size_t in_hand = lanes + 8, slack = lanes + 64;
+  const size_t in_hand = block + 8, slack = block + 64;
   const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
   const unsigned char* end = in + ahead.size();
   bool escaping = escapes_ascii(pass.stack.top());
@@ -105,43 +147,30 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   const unsigned char* block_in = in;
   size_t start = 0;
   while (static_cast<size_t>(end - block_in) >= in_hand && room.size() - done.written >= slack) {
-    if (start >= lanes) {
+    if (start >= block) {
       block_in += start;
       start = 0;
       continue;
     }
-    const auto bytes = hn::LoadU(d, block_in);
-    const auto next = hn::LoadU(d, block_in + 1);
-    const uint64_t high =
-        bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))));
-    const uint64_t escaped = bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d)));
-    // Latin-1 letters: the second byte's bits for this lead byte.
-    const auto own = hn::Or(
-        hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[0])),
-                           hn::Set(d, latin1_pairs.lead_bits[0])),
-        hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[1])),
-                           hn::Set(d, latin1_pairs.lead_bits[1])));
-    const auto letter_leads =
-        hn::Ne(hn::And(look_up(d, latin1_pairs.second, next), own), hn::Zero(d));
-    const uint64_t leads = bits_of(d, letter_leads);
-    const uint64_t trails = (leads << 1) & all;
-    // The two-byte decoding, cut to eight bits.
-    const auto letters = hn::Or(hn::ShiftLeft<6>(bytes), hn::And(next, hn::Set(d, 0x3F)));
-    const auto written = hn::IfThenElse(letter_leads, letters, bytes);
-    HWY_ALIGN uint8_t written_lanes[hn::MaxLanes(byte_tag())];
-    if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes);
+    block_bits bits;
+    HWY_ALIGN uint8_t written_lanes[64];
+    const auto written = look_at(d, block_in, 0, bits, written_lanes);
+    for (size_t v = 1; v < vectors; ++v)
+      look_at(d, block_in + v * lanes, v * lanes, bits, written_lanes);
+    const uint64_t trails = (bits.leads << 1) & all;
     for (;;) {
       const uint64_t from_start = (~uint64_t{0} << start) & all;
-      const uint64_t stop_bits = (escaping ? high | escaped : high) & ~(leads | trails) & from_start;
-      const size_t stop = stop_bits == 0 ? lanes : static_cast<size_t>(std::countr_zero(stop_bits));
+      const uint64_t stop_bits =
+          (escaping ? bits.high | bits.escaped : bits.high) & ~(bits.leads | trails) & from_start;
+      const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
       const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
       const uint64_t kept = ~trails & before_stop & from_start;
-      store_packed(d, written, written_lanes, kept, start, stop, room.data() + done.written);
+      store_packed(d, written, written_lanes, block, kept, room.data() + done.written);
       done.written += static_cast<size_t>(std::popcount(kept));
-      if (stop == lanes) {
-        // A letter that begins at the last lane ends in the next block.
-        block_in += lanes;
-        start = static_cast<size_t>(leads >> (lanes - 1) & 1);
+      if (stop == block) {
+        // A letter that begins at the last byte ends in the next block.
+        block_in += block;
+        start = static_cast<size_t>(bits.leads >> (block - 1) & 1);
         break;
       }
       const unsigned char* at = block_in + stop;
@@ -153,7 +182,7 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
       }
       escaping = escapes_ascii(pass.stack.top());
       start = stop + taken.read;
-      if (start >= lanes) break;
+      if (start >= block) break;
       if (room.size() - done.written < slack) {
         done.read = static_cast<size_t>(block_in + start - in);
         return copy_rest(ahead, room, escaping, done);

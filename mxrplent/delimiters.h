@@ -14,6 +14,59 @@ inline bool in_math(status region) {
 }
 
 
+void report_strange_nesting(const char* what);
+void report_unmatched_end(status top, const char* without_start, const char* after_other);
+
+namespace delimiters_detail {
+
+inline void open_region(status region, bool strange, const char* what, status_stack& stack) {
+  if (strange) [[unlikely]]
+    report_strange_nesting(what);
+  stack.push(region);
+}
+
+// An end delimiter closes only its own region; anything else stays open.
+inline void close_region(status region, const char* without_start, const char* after_other,
+                         status_stack& stack) {
+  if (stack.top() == region) [[likely]] {
+    stack.pop();
+  } else {
+    report_unmatched_end(stack.top(), without_start, after_other);
+  }
+}
+
+}  // namespace delimiters_detail
+
 // Applies `code` to the stack if it is a delimiter, reporting one that
-// does not fit where it stands; false for every other code point.
-bool handle_delimiter(int code, status_stack& stack);
+// does not fit where it stands; false for every other code point. Inline,
+// for the copier meets a mark every few dozen characters.
+inline bool handle_delimiter(int code, status_stack& stack) {
+  using delimiters_detail::close_region;
+  using delimiters_detail::open_region;
+  switch (code) {
+    case start_text_delimiter:
+      open_region(status::text, stack.top() == status::text, "text", stack);
+      return true;
+    case start_math_delimiter:
+      open_region(status::math, stack.top() == status::math, "math", stack);
+      return true;
+    case start_text_math_delimiter:
+      open_region(status::text_math, stack.top() != status::math, "text math", stack);
+      return true;
+    case end_text_delimiter:
+      close_region(status::text, "end delimiter without start delimiter",
+                   "end text delimiter after another start delimiter", stack);
+      return true;
+    case end_math_delimiter:
+      close_region(status::math, "end math delimiter without start math delimiter",
+                   "end math delimiter after another start delimiter", stack);
+      return true;
+    case end_text_math_delimiter:
+      close_region(status::text_math,
+                   "end text math delimiter without start text math delimiter",
+                   "end text math delimiter after another start delimiter", stack);
+      return true;
+    default:
+      return false;
+  }
+}
