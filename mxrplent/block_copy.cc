@@ -49,32 +49,30 @@ HWY_INLINE uint64_t bits_of(byte_tag d, M mask) {
 // AVX-512 targets have one.
 constexpr bool compress_in_registers = HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3;
 
-// Stores the bytes of `v` (also at `lanes` on the other targets) whose bits
-// are set in `kept`, packed together; may store up to a whole vector
-// beyond them. Every group of eight is packed, also those with nothing
-// kept: a loop over only the groups touched mispredicts its end, 15% of
-// the time on AVX2.
-//
+// Stores the bytes of `v` whose bits are set in `kept`, packed together;
+// may store up to a whole vector beyond them. Compress and a whole store:
 // CompressBitsStore, which stores with vpcompressb on AVX3_DL, took 0.48 s
-// for the 64 MB benchmark prose here (AMD EPYC), Compress and a whole
-// store 0.13 s. On the other targets Highway's 8-bit compress builds its
-// 2 KiB table on the stack at every call: 0.34 s on AVX2, against 0.16 s
-// for the same method with a static table.
-HWY_INLINE void store_packed(byte_tag d, hn::Vec<byte_tag> v, const uint8_t* lanes,
-                             size_t block, uint64_t kept, char* out) {
-  auto* packed = reinterpret_cast<uint8_t*>(out);
-  if constexpr (compress_in_registers) {
-    hn::StoreU(hn::Compress(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&kept))), d,
-               packed);
-  } else {
-    const hn::CappedTag<uint8_t, 8> d8;
-    for (size_t i = 0; i < block; i += 8) {
-      const unsigned group = static_cast<unsigned>(kept >> i & 0xFF);
-      const auto order = hn::LoadU(d8, packing_shuffles.data() + group * 8);
-      hn::StoreU(hn::TableLookupBytes(hn::LoadU(d8, lanes + i), order), d8, packed);
-      packed += std::popcount(group);
-    }
+// for the 64 MB benchmark prose here (AMD EPYC), this 0.13 s.
+HWY_INLINE void store_compressed(byte_tag d, hn::Vec<byte_tag> v, uint64_t kept, char* out) {
+  hn::StoreU(hn::Compress(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&kept))), d,
+             reinterpret_cast<uint8_t*>(out));
+}
+
+// Where packing goes through memory: the `block` bytes at `lanes` whose
+// bits are set in `kept`, packed into `packed` by groups of eight with a
+// static table; returns how many. Highway's 8-bit compress for these
+// targets builds its 2 KiB table on the stack at every call (0.34 s on
+// AVX2 for the benchmark prose, against 0.16 s at first with this).
+HWY_INLINE size_t pack(const uint8_t* lanes, size_t block, uint64_t kept, uint8_t* packed) {
+  const hn::CappedTag<uint8_t, 8> d8;
+  uint8_t* to = packed;
+  for (size_t i = 0; i < block; i += 8) {
+    const unsigned group = static_cast<unsigned>(kept >> i & 0xFF);
+    const auto order = hn::LoadU(d8, packing_shuffles.data() + group * 8);
+    hn::StoreU(hn::TableLookupBytes(hn::LoadU(d8, lanes + i), order), d8, to);
+    to += std::popcount(group);
   }
+  return static_cast<size_t>(to - packed);
 }
 
 // The nibble tables of a byte set, looked up for every byte of `v`.
@@ -158,6 +156,11 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
     for (size_t v = 1; v < vectors; ++v)
       look_at(d, block_in + v * lanes, v * lanes, bits, written_lanes);
     const uint64_t trails = (bits.leads << 1) & all;
+    // Packed once for the block: the bytes between two stops are then one
+    // run of it, copied whole (AVX2: 0.105 s against 0.128 s packing the
+    // block at each stop).
+    HWY_ALIGN uint8_t packed[64 + 64];
+    if constexpr (!compress_in_registers) pack(written_lanes, block, ~trails & all, packed);
     for (;;) {
       const uint64_t from_start = (~uint64_t{0} << start) & all;
       const uint64_t stop_bits =
@@ -165,7 +168,12 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
       const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
       const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
       const uint64_t kept = ~trails & before_stop & from_start;
-      store_packed(d, written, written_lanes, block, kept, room.data() + done.written);
+      if constexpr (compress_in_registers) {
+        store_compressed(d, written, kept, room.data() + done.written);
+      } else {
+        const uint64_t before_start = (uint64_t{1} << start) - 1;
+        std::memcpy(room.data() + done.written, packed + std::popcount(~trails & before_start), 64);
+      }
       done.written += static_cast<size_t>(std::popcount(kept));
       if (stop == block) {
         // A letter that begins at the last byte ends in the next block.
