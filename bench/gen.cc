@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "region_marks.h"
+
 namespace {
 
 class rng {
@@ -158,9 +160,10 @@ const uint32_t other_characters[] = {
 void generate_prose(uint64_t size, uint64_t seed, bool latin1_only) {
   rng r(seed);
   const uint32_t latin1_per_mille = 135;
-  const uint32_t mark_text_open = 0x98, mark_text_close = 0x9C;
-  const uint32_t mark_math_open = 0x96, mark_math_close = 0x97;
-  const uint32_t mark_text_math_open = 0x86, mark_text_math_close = 0x87;
+  const uint32_t mark_text_open = start_text_delimiter, mark_text_close = end_text_delimiter;
+  const uint32_t mark_math_open = start_math_delimiter, mark_math_close = end_math_delimiter;
+  const uint32_t mark_text_math_open = start_text_math_delimiter,
+                 mark_text_math_close = end_text_math_delimiter;
   int column = 0;
   int region = 0;        // 0 none, 1 text, 2 math
   int region_words = 0;  // words left in the open region

@@ -11,6 +11,9 @@
 #   BENCH_JOBS  parallel build jobs (default 4)
 #   BENCH_STARTUP_RUNS  counted runs of each start-up command (default 300)
 #   BENCH_SMALL_RUNS    counted runs on each small document (default 100)
+#   BENCH_COMPARE  another mxrplent binary (say, of an older commit) to
+#               measure in the same rounds, beside each copier target;
+#               BENCH_COMPARE_LABEL names it in the table
 #
 # Builds the programs in Release in build-release/ and the benchmark tools
 # in build-release/bench/, then runs every group of commands alternately:
@@ -126,9 +129,23 @@ row() {
 }
 skip() { emit "$1" "$2" "" "" "" "not built yet: skipped"; }
 
+# The block copier targets that mxrplent runs here, best first: it names
+# them when asked to force one that does not exist.
+copier_targets=()
+if [[ -n $mxrplent ]]; then
+  read -r -a copier_targets < <(MXRPLENT_TARGET=none "$mxrplent" </dev/null 2>&1 >/dev/null |
+    sed -n 's/.*these do: //p')
+fi
+compare=${BENCH_COMPARE:-}
+compare_label=${BENCH_COMPARE_LABEL:-the compared binary}
+
 say "Measuring mxrplent against iconv and recode..."
 prose=$work/prose.tex latin1=$work/latin1.tex
 [[ -n $mxrplent ]] && add mxrplent "$prose" "$mxrplent"
+for t in "${copier_targets[@]}"; do
+  add "mxrplent-$t" "$prose" env MXRPLENT_TARGET="$t" "$mxrplent"
+done
+[[ -n $compare ]] && add mxrplent-compare "$prose" "$compare"
 add iconv "$latin1" iconv -f UTF-8 -t ISO-8859-1
 add recode "$prose" recode -f u8..ltex
 add cat-prose "$prose" cat
@@ -139,7 +156,26 @@ if [[ -n $mxrplent ]]; then
   mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
   target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
   target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
-  row mxrplent mxrplent "$prose" "mxrplent" "$not_found characters reported not found"
+  row mxrplent mxrplent "$prose" "mxrplent (copier ${copier_targets[0]:-unknown})" \
+    "$not_found characters reported not found"
+  iconv_rate=$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")
+  for t in "${copier_targets[@]}"; do
+    name=mxrplent-$t
+    case $t in
+      AVX2)
+        target "%s x iconv" "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate")" 4 at-least
+        target "%s x recode" "$(ratio "${wall[recode]}" "${wall[$name]}")" 30 at-least ;;
+      AVX3_DL)
+        [[ -n $compare ]] &&
+          target "%s x $compare_label" "$(ratio "${wall[mxrplent-compare]}" "${wall[$name]}")" 1 at-least ;;
+    esac
+    row mxrplent "$name" "$prose" "mxrplent, MXRPLENT_TARGET=$t" \
+      "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate") x iconv"
+  done
+  if [[ -n $compare ]]; then
+    row mxrplent mxrplent-compare "$prose" "$compare_label" \
+      "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent-compare]}")" "$iconv_rate") x iconv"
+  fi
 else
   skip mxrplent mxrplent
 fi
@@ -281,7 +317,12 @@ for name in mxrplent refscrub mx2xindy; do
 done
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
-echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
+# The SIMD features that decide which copier runs.
+simd=$(grep -m1 -E '^(flags|Features)' /proc/cpuinfo | cut -d: -f2 | tr ' ' '\n' |
+  grep -xE 'sse2|ssse3|sse4_2|avx2|avx512f|avx512bw|avx512_vbmi2|asimd|aes|sve|sve2' |
+  tr '\n' ' ' | sed 's/ $//')
+echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu; SIMD: ${simd:-none known}), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
+echo "mxrplent's copier targets here, best first: ${copier_targets[*]:-none}${compare:+; compared with $compare_label}."
 echo "Medians of $runs runs after a warm-up ($startup_runs at start-up, $small_runs on small documents), commands alternating; prose and bibliography $size, index $index_entries entries; MB = 10^6 bytes; library: $library_note."
 echo
 echo "| Job | Command | Input | Throughput | Peak RSS | Target | Verdict | Note |"

@@ -58,6 +58,11 @@ bool byte_writer::flush() {
   return !failed();
 }
 
+void byte_writer::separate(char next) {
+  separating_ = false;
+  if (is_ascii_letter(static_cast<unsigned char>(next))) put(' ');
+}
+
 void byte_writer::write_slow(std::string_view text) {
   flush();
   if (text.size() < buffer_.size()) {

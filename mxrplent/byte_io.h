@@ -81,10 +81,14 @@ class byte_writer {
   byte_writer& operator=(const byte_writer&) = delete;
 
   void put(char c) {
+    if (separating_) [[unlikely]]
+      separate(c);
     if (used_ == buffer_.size()) flush();
     buffer_[used_++] = c;
   }
   void write(std::string_view text) {
+    if (separating_ && !text.empty()) [[unlikely]]
+      separate(text.front());
     if (text.size() > buffer_.size() - used_) {
       write_slow(text);
       return;
@@ -92,8 +96,14 @@ class byte_writer {
     text.copy(buffer_.data() + used_, text.size());
     used_ += text.size();
   }
+  // What was written last ends in a control word of a macro: if the next
+  // byte written is an ASCII letter, a space goes before it, so that the
+  // two never read as one longer control word. Writing nothing keeps this.
+  void separate_next_letter() { separating_ = true; }
+  bool separating() const { return separating_; }
+
   // The free part of the buffer, for a caller that fills it directly and
-  // then commits what it wrote; never empty.
+  // then commits what it wrote; never empty. Not while separating().
   std::span<char> room() {
     if (used_ == buffer_.size()) flush();
     return std::span<char>(buffer_.data() + used_, buffer_.size() - used_);
@@ -107,6 +117,7 @@ class byte_writer {
   int error() const { return error_; }
 
  private:
+  void separate(char next);
   void write_slow(std::string_view text);
   void write_out(std::string_view text);
 
@@ -115,4 +126,10 @@ class byte_writer {
   byte_buffer buffer_;
   size_t used_ = 0;
   int error_ = 0;
+  bool separating_ = false;
 };
+
+// An ASCII letter, which would continue a control word written before it.
+inline bool is_ascii_letter(int byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}

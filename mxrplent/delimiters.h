@@ -2,12 +2,8 @@
 // stack of the regions open at the current point of the text.
 #pragma once
 
-#include <stack>
-#include <vector>
-
-enum class status { outside, text, math, text_math };
-
-using status_stack = std::stack<status, std::vector<status>>;
+#include "region_marks.h"
+#include "status_stack.h"
 
 // Text regions escape TeX's special characters; math regions adapt macros.
 inline bool escapes_ascii(status region) {
@@ -17,14 +13,60 @@ inline bool in_math(status region) {
   return region == status::math || region == status::text_math;
 }
 
-// The delimiter characters, each two bytes of UTF-8 (C2 xx).
-inline constexpr int start_text_delimiter = 0x98;
-inline constexpr int end_text_delimiter = 0x9C;
-inline constexpr int start_math_delimiter = 0x96;
-inline constexpr int end_math_delimiter = 0x97;
-inline constexpr int start_text_math_delimiter = 0x86;
-inline constexpr int end_text_math_delimiter = 0x87;
+
+void report_strange_nesting(const char* what);
+void report_unmatched_end(status top, const char* without_start, const char* after_other);
+
+namespace delimiters_detail {
+
+inline void open_region(status region, bool strange, const char* what, status_stack& stack) {
+  if (strange) [[unlikely]]
+    report_strange_nesting(what);
+  stack.push(region);
+}
+
+// An end delimiter closes only its own region; anything else stays open.
+inline void close_region(status region, const char* without_start, const char* after_other,
+                         status_stack& stack) {
+  if (stack.top() == region) [[likely]] {
+    stack.pop();
+  } else {
+    report_unmatched_end(stack.top(), without_start, after_other);
+  }
+}
+
+}  // namespace delimiters_detail
 
 // Applies `code` to the stack if it is a delimiter, reporting one that
-// does not fit where it stands; false for every other code point.
-bool handle_delimiter(int code, status_stack& stack);
+// does not fit where it stands; false for every other code point. Inline,
+// for the copier meets a mark every few dozen characters.
+inline bool handle_delimiter(int code, status_stack& stack) {
+  using delimiters_detail::close_region;
+  using delimiters_detail::open_region;
+  switch (code) {
+    case start_text_delimiter:
+      open_region(status::text, stack.top() == status::text, "text", stack);
+      return true;
+    case start_math_delimiter:
+      open_region(status::math, stack.top() == status::math, "math", stack);
+      return true;
+    case start_text_math_delimiter:
+      open_region(status::text_math, stack.top() != status::math, "text math", stack);
+      return true;
+    case end_text_delimiter:
+      close_region(status::text, "end delimiter without start delimiter",
+                   "end text delimiter after another start delimiter", stack);
+      return true;
+    case end_math_delimiter:
+      close_region(status::math, "end math delimiter without start math delimiter",
+                   "end math delimiter after another start delimiter", stack);
+      return true;
+    case end_text_math_delimiter:
+      close_region(status::text_math,
+                   "end text math delimiter without start text math delimiter",
+                   "end text math delimiter after another start delimiter", stack);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -5,76 +5,34 @@
 #include <string>
 
 #include "messages.h"
+#include "utf8.h"
 
 namespace {
-
-// TeX's special characters, and the ones that form ligatures or
-// punctuation spacing, written so that they print as themselves.
-constexpr std::array<std::string_view, 128> make_text_escapes() {
-  std::array<std::string_view, 128> escapes{};
-  escapes['!'] = "!{}";
-  escapes['"'] = "{\\mbox{\\char34{}}}";
-  escapes['#'] = "\\#";
-  escapes['$'] = "\\$";
-  escapes['%'] = "\\%";
-  escapes['&'] = "\\&";
-  escapes['\''] = "'{}";
-  escapes['-'] = "-{}";
-  escapes['<'] = "<{}";
-  escapes['>'] = ">{}";
-  escapes['?'] = "?{}";
-  escapes['\\'] = "{\\mbox{\\char92{}}}";
-  escapes['^'] = "{\\mbox{\\char94{}}}";
-  escapes['_'] = "{\\mbox{\\char95{}}}";
-  escapes['`'] = "`{}";
-  escapes['{'] = "\\{";
-  escapes['}'] = "\\}";
-  escapes['~'] = "{\\mbox{\\char126{}}}";
-  return escapes;
-}
-
-constexpr std::array<std::string_view, 128> text_escapes = make_text_escapes();
-
-// The number of bytes after `first_byte` in its sequence; 0 for ASCII and
-// for a byte that begins no character.
-int continuation_count(unsigned char first_byte) {
-  if (first_byte < 0xC0) return 0;
-  if (first_byte < 0xE0) return 1;
-  if (first_byte < 0xF0) return 2;
-  if (first_byte < 0xF8) return 3;
-  return 0;
-}
 
 // The code point of the sequence that begins with `first_byte`, or 0 for
 // a byte that begins none. A sequence cut short by a byte that continues
 // nothing counts as such a byte, and that byte stays in the input.
 int decode_sequence(unsigned char first_byte, byte_reader& in) {
-  int count = continuation_count(first_byte);
-  if (count == 0) return 0;
-  int code = first_byte & (0x7F >> (count + 1));
-  // The whole sequence is usually in the buffer; take it in one go.
-  std::string_view ahead = in.ahead();
-  if (ahead.size() >= static_cast<size_t>(count)) {
-    int complete = code;
-    bool continued = true;
-    for (int i = 0; i < count; ++i) {
-      auto next = static_cast<unsigned char>(ahead[i]);
-      continued = continued && (next & 0xC0) == 0x80;
-      complete = (complete << 6) | (next & 0x3F);
-    }
-    if (continued) {
-      in.skip(count);
-      return complete;
-    }
-  }
-  for (int i = 0; i < count; ++i) {
+  int length = sequence_length(first_byte);
+  if (length < 2) return 0;
+  int code = lead_bits(first_byte, length);
+  for (int i = 1; i < length; ++i) {
     int next = in.peek();
-    if (next == byte_reader::end_of_input || (next & 0xC0) != 0x80) return 0;
+    if (next == byte_reader::end_of_input || !is_continuation(static_cast<unsigned char>(next)))
+      return 0;
     in.skip(1);
-    code = (code << 6) | (next & 0x3F);
+    code = add_continuation(code, static_cast<unsigned char>(next));
   }
   return code;
 }
+
+// Text of a macro that may end in a control word, which a letter written
+// next would lengthen.
+void write_macro_text(std::string_view text, byte_writer& out) {
+  out.write(text);
+  if (ends_in_control_word(text)) out.separate_next_letter();
+}
+
 
 // Built in place: a text with one unknown character throughout reports
 // at every character.
@@ -92,12 +50,22 @@ const std::string& macro_for(int code, macro_lookup& macros) {
   return macros.replacement();
 }
 
-void write_math_macro(std::string_view macro, byte_writer& out) {
+// The text that stands for `macro` in a math or text math region.
+// $\alpha${} is bare \alpha in math mode; a text math region may sit in a
+// text-mode wrapper such as \text{...}, where only \ensuremath gives it math.
+void write_math_macro(std::string_view macro, status region, byte_writer& out) {
   if (macro.size() >= 3 && macro.ends_with("${}")) {
-    // $\alpha${} is bare \alpha in math mode.
-    if (macro.size() > 4) out.write(macro.substr(1, macro.size() - 4));
+    if (macro.size() <= 4) return;
+    std::string_view bare = macro.substr(1, macro.size() - 4);
+    if (region == status::text_math) {
+      out.write("\\ensuremath{");
+      out.write(bare);
+      out.put('}');
+    } else {
+      write_macro_text(bare, out);
+    }
   } else if (macro.starts_with("\\ifmmode")) {
-    out.write(macro);
+    write_macro_text(macro, out);
   } else {
     out.write("\\text{");
     out.write(macro);
@@ -116,7 +84,7 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
       return;
     }
   }
-  out.write(macro);
+  write_macro_text(macro, out);
 }
 
 }  // namespace
@@ -137,8 +105,15 @@ const std::string* macro_lookup::find_in_table(int code) {
   return made_[at];
 }
 
-std::string_view text_escape(unsigned char byte) {
-  return byte < text_escapes.size() ? text_escapes[byte] : std::string_view();
+bool ends_in_control_word(std::string_view text) {
+  size_t letters = text.size();
+  while (letters > 0 && is_ascii_letter(static_cast<unsigned char>(text[letters - 1]))) --letters;
+  if (letters == text.size()) return false;
+  // \\ is a control symbol, so only an odd run of backslashes begins a word.
+  std::string_view before = text.substr(0, letters);
+  size_t last_other = before.find_last_not_of('\\');
+  size_t backslashes = letters - (last_other == std::string_view::npos ? 0 : last_other + 1);
+  return backslashes % 2 == 1;
 }
 
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
@@ -159,14 +134,27 @@ void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack&
                       macro_lookup& macros) {
   // Every delimiter lies below U+00A0.
   if (code < 0xA0 && handle_delimiter(code, stack)) return;
-  if (code >= 0xA1 && code <= 0xFF) {
+  if (is_latin1_letter(code)) {
     out.put(static_cast<char>(code));
     return;
   }
   const std::string& macro = macro_for(code, macros);
   if (in_math(stack.top())) {
-    write_math_macro(macro, out);
+    write_math_macro(macro, stack.top(), out);
   } else {
     write_text_macro(macro, in, out);
   }
+}
+
+void handle_first_character(byte_reader& in, byte_writer& out, status_stack& stack,
+                            macro_lookup& macros) {
+  int first = in.get();
+  if (first == byte_reader::end_of_input) return;
+  // Only EF leads the three bytes EF BB BF that decode to U+FEFF.
+  if (first != 0xEF) {
+    handle_unicode(static_cast<unsigned char>(first), in, out, stack, macros);
+    return;
+  }
+  int code = decode_sequence(static_cast<unsigned char>(first), in);
+  if (code != byte_order_mark) write_code_point(code, in, out, stack, macros);
 }

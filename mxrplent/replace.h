@@ -13,6 +13,7 @@
 #include "delimiters.h"
 #include "entity_table.h"
 #include "macro_table.h"
+#include "text_escapes.h"
 
 // The macros of the table as strings, made on first use, with recent
 // look-ups kept in a small array: text repeats its characters.
@@ -49,20 +50,27 @@ class macro_lookup {
   std::array<slot, 512> slots_{};
 };
 
+inline constexpr int byte_order_mark = 0xFEFF;
+
 // isspace in the C locale; bytes from 0x80 up are never white space.
 inline bool is_white_space(int byte) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-// What an ASCII byte is written as in text and text math regions; empty
-// for a byte that stays as it is.
-std::string_view text_escape(unsigned char byte);
+// True when `text` ends in a control word: a backslash that is not itself
+// escaped, then one or more ASCII letters.
+bool ends_in_control_word(std::string_view text);
 
 // Handles the character that begins with `first_byte`, which the caller
 // has just read from `in`: reads the rest of its UTF-8 sequence, and may
 // peek at the byte after it, which stays in `in`.
 void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
                     status_stack& stack, macro_lookup& macros);
+
+// The first character of the input: as handle_unicode, but a byte-order
+// mark there (EF BB BF) is dropped. Anywhere else U+FEFF is a character.
+void handle_first_character(byte_reader& in, byte_writer& out, status_stack& stack,
+                            macro_lookup& macros);
 
 // The part of handle_unicode after decoding: writes what stands for the
 // code point of a multi-byte sequence (0 for a byte that begins none),

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_text.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -186,9 +186,12 @@ TEST(HandleUnicode, DelimitersWriteNothingWhateverTheTableSays) {
     status after;
   };
   const delimiter_case cases[] = {
-      {0x98, status::math, status::text},     {0x9C, status::text, status::outside},
-      {0x96, status::text, status::math},     {0x97, status::math, status::outside},
-      {0x86, status::math, status::text_math}, {0x87, status::text_math, status::outside},
+      {start_text_delimiter, status::math, status::text},
+      {end_text_delimiter, status::text, status::outside},
+      {start_math_delimiter, status::text, status::math},
+      {end_math_delimiter, status::math, status::outside},
+      {start_text_math_delimiter, status::math, status::text_math},
+      {end_text_math_delimiter, status::text_math, status::outside},
   };
   code_point_map delimiter_table = table;
   for (const delimiter_case& c : cases) delimiter_table[c.code].latex_macro = "\\wrong{}";
@@ -204,16 +207,32 @@ TEST(HandleUnicode, DelimitersWriteNothingWhateverTheTableSays) {
 TEST(HandleUnicode, AdaptsMacrosToMathInTheOrderOfTheTests) {
   for (status region : {status::math, status::text_math}) {
     expect_cases({
-        {utf8(0x3B1) + "x", region, "\\alpha", "", "x"},
         {utf8(0xE001), region, "", "", ""},
         {utf8(0xE002), region, "\\ifmmode", "", ""},
         {utf8(0xE003), region, "\\text{\\ifmmod}", "", ""},
-        {utf8(0xE004), region, "ifmmode\\alpha\\else a\\fi", "", ""},
         {utf8(0xE005) + "x", region, "\\ifmmode x\\fi{}", "", "x"},
         {utf8(0x2026) + "x", region, "\\text{\\ldots{}}", "", "x"},
         {utf8(0xE008), region, "\\text{ab}", "", ""},
     });
   }
+  // Math regions take the bare math form; text math regions may sit in a
+  // text-mode wrapper, so they give it math mode of its own.
+  expect_cases({
+      {utf8(0x3B1) + "x", status::math, "\\alpha", "", "x"},
+      {utf8(0xE004), status::math, "ifmmode\\alpha\\else a\\fi", "", ""},
+      {utf8(0x3B1) + "x", status::text_math, "\\ensuremath{\\alpha}", "", "x"},
+      {utf8(0xE004), status::text_math, "\\ensuremath{ifmmode\\alpha\\else a\\fi}", "", ""},
+  });
+}
+
+TEST(EndsInControlWord, NeedsLettersAfterABackslashThatIsNoControlSymbol) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\\oe", true},         {"x\\a", true},        {"\\\\\\ab", true},
+      {"\\ldots{}", false},   {"\\\\ab", false},     {"ab", false},
+      {"\\", false},          {"\\ding{33}", false}, {"\\replacechar ", false},
+      {"", false},             {"\\ss1", false},
+  };
+  for (auto [text, expected] : cases) EXPECT_EQ(ends_in_control_word(text), expected) << text;
 }
 
 TEST(HandleUnicode, EmptyGroupBecomesABlankBeforeAnythingButWhiteSpace) {

@@ -7,6 +7,7 @@
 #include "delimiters.h"
 #include "messages.h"
 #include "replace.h"
+#include "utf8.h"
 
 namespace {
 
@@ -38,94 +39,42 @@ void end_pass(status_stack& stack, byte_writer& out) {
   if (out.flush() && !stack.empty()) report("Not all delimiters were closed");
 }
 
-using copy_function = copied (*)(std::string_view, std::span<char>, pass_streams&);
-
-copied copy_portable(std::string_view ahead, std::span<char> room, pass_streams& pass) {
-  return copy_plain_text(ahead, room, pass.stack);
-}
-
-#ifdef MXRPLENT_HAVE_SSSE3
-copied copy_ssse3(std::string_view ahead, std::span<char> room, pass_streams& pass) {
-  return copy_plain_text_ssse3(ahead, room, pass.stack);
-}
-#endif
-
-// The copier asked for where it is built in, else the portable one.
-copy_function copy_function_of(block_copier copier) {
-  switch (copier) {
-#ifdef MXRPLENT_HAVE_SSSE3
-    case block_copier::ssse3:
-      return copy_ssse3;
-#endif
-#ifdef MXRPLENT_HAVE_AVX512
-    case block_copier::avx512:
-      return copy_plain_text_avx512;
-#endif
-    default:
-      return copy_portable;
-  }
-}
-
-block_copier fastest_block_copier() {
-  for (block_copier copier : {block_copier::avx512, block_copier::ssse3})
-    if (block_copier_supported(copier)) return copier;
-  return block_copier::portable;
-}
-
 }  // namespace
 
-bool block_copier_supported(block_copier copier) {
-  switch (copier) {
-    case block_copier::portable:
-      return true;
-    case block_copier::ssse3:
-#ifdef MXRPLENT_HAVE_SSSE3
-      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case block_copier::avx512:
-#ifdef MXRPLENT_HAVE_AVX512
-      return block_copier_supported(block_copier::ssse3) &&
-             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
+void process_tex_file_with(const copier_target& target, byte_reader& in, byte_writer& out,
                            const macro_table& table) {
-  copy_function copy = copy_function_of(copier);
+  copy_function copy = target.copy;
   status_stack stack = start_pass();
   macro_lookup macros(table);
   written_macros known;
   pass_streams pass{in, out, stack, macros, known};
+  handle_first_character(in, out, stack, macros);
   while (!out.failed()) {
     if (in.ahead().empty()) break;
-    copied done = copy(in.ahead(), out.room(), pass);
-    // The counts are relative to where the streams stand now.
-    std::string_view ahead = in.ahead();
-    std::span<char> room = out.room();
-    in.skip(done.read);
-    out.commit(done.written);
-    if (done.read == ahead.size() || done.written == room.size()) continue;
-    handle_next_character(ahead.substr(done.read), in, out, stack, macros);
+    // Bytes after a control word go one at a time until one is written.
+    if (!out.separating()) {
+      copied done = copy(in.ahead(), out.room(), pass);
+      // The counts are relative to where the streams stand now.
+      std::string_view ahead = in.ahead();
+      std::span<char> room = out.room();
+      in.skip(done.read);
+      out.commit(done.written);
+      if (done.read == ahead.size() || done.written == room.size()) continue;
+    }
+    handle_next_character(in.ahead(), in, out, stack, macros);
   }
   end_pass(stack, out);
 }
 
 void process_tex_file(byte_reader& in, byte_writer& out, const macro_table& table) {
-  static const block_copier best = fastest_block_copier();
-  process_tex_file_with(best, in, out, table);
+  process_tex_file_with(chosen_copier_targets().front(), in, out, table);
 }
 
 void process_tex_file_by_byte(byte_reader& in, byte_writer& out,
                               const macro_table& table) {
   status_stack stack = start_pass();
   macro_lookup macros(table);
+  handle_first_character(in, out, stack, macros);
   for (int byte = in.get(); byte != byte_reader::end_of_input && !out.failed();
        byte = in.get())
     handle_unicode(static_cast<unsigned char>(byte), in, out, stack, macros);

@@ -5,14 +5,15 @@
 #include "byte_io.h"
 #include "macro_table.h"
 
-// Copies each run of bytes that needs no attention in one piece.
+struct copier_target;
+
+// Copies each run of bytes that needs no attention in one piece, with the
+// best block copier that this processor runs (or the one that the
+// environment forces; see block_copy.h).
 void process_tex_file(byte_reader& in, byte_writer& out, const macro_table& table);
 
-// The ways of copying a block of plain text that process_tex_file picks
-// from at run time, the fastest that the processor supports.
-enum class block_copier { portable, ssse3, avx512 };
-bool block_copier_supported(block_copier copier);
-void process_tex_file_with(block_copier copier, byte_reader& in, byte_writer& out,
+// The same with the copier of `target`, which must run here.
+void process_tex_file_with(const copier_target& target, byte_reader& in, byte_writer& out,
                            const macro_table& table);
 
 // The same pass a byte at a time; the plain reference for the one above.

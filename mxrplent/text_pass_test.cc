@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "block_copy.h"
 #include "dingbats.h"
-#include "test_text.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ struct pass_result {
 
 using pass_function = void (*)(byte_reader&, byte_writer&, const macro_table&);
 
-pass_result run_pass(pass_function pass, const std::string& input, const code_point_map& table,
+template <class Pass>
+pass_result run_pass(const Pass& pass, const std::string& input, const code_point_map& table,
                      size_t block_size = 65536) {
   pass_result result;
   byte_reader in(input, block_size);
@@ -42,6 +44,12 @@ code_point_map make_table() {
   table[0x2426].latex_macro = "\\somewhatlongmacroname{with}{two}{arguments}\\andmore{}";
   table[0x2826].latex_macro = "$\\beta${}";
   table[0x2C26].latex_macro = "\\ifmmode\\gamma\\else\\textgamma\\fi{}";
+  // Ending in a control word in math, everywhere, and beginning with a
+  // letter; and one that writes nothing in math.
+  table[0x2202].latex_macro = "$\\partial${}";
+  table[0x153].latex_macro = "\\oe";
+  table[0x2C27].latex_macro = "ab";
+  table[0x2C28].latex_macro = "${}";
   add_dingbat_macros(table);
   return table;
 }
@@ -51,32 +59,41 @@ const code_point_map table = make_table();
 // Every block copier that this machine can run, as a pass to compare.
 struct copier_pass {
   const char* name;
-  pass_function pass;
+  const copier_target* target;
+
+  void operator()(byte_reader& in, byte_writer& out, const code_point_map& t) const {
+    process_tex_file_with(*target, in, out, t);
+  }
 };
 
 std::vector<copier_pass> supported_copier_passes() {
   std::vector<copier_pass> passes;
-  if (block_copier_supported(block_copier::portable))
-    passes.push_back({"portable", [](byte_reader& in, byte_writer& out, const macro_table& t) {
-                        process_tex_file_with(block_copier::portable, in, out, t);
-                      }});
-  if (block_copier_supported(block_copier::ssse3))
-    passes.push_back({"ssse3", [](byte_reader& in, byte_writer& out, const macro_table& t) {
-                        process_tex_file_with(block_copier::ssse3, in, out, t);
-                      }});
-  if (block_copier_supported(block_copier::avx512))
-    passes.push_back({"avx512", [](byte_reader& in, byte_writer& out, const macro_table& t) {
-                        process_tex_file_with(block_copier::avx512, in, out, t);
-                      }});
+  for (const copier_target& target : chosen_copier_targets())
+    passes.push_back({target.name, &target});
   return passes;
 }
 
 const std::vector<copier_pass> copier_passes = supported_copier_passes();
 
-const std::string start_text = utf8(0x98), end_text = utf8(0x9C);
-const std::string start_math = utf8(0x96), end_math = utf8(0x97);
-const std::string start_text_math = utf8(0x86), end_text_math = utf8(0x87);
 const std::string not_closed = "mxrplent: Not all delimiters were closed\n";
+
+// Says which copiers this run tests and which it cannot run here, so that
+// a machine without a target shows it.
+TEST(ProcessTexFile, EveryCopierThatRunsHereIsTested) {
+  std::string tested, skipped;
+  for (const copier_pass& copier : copier_passes) tested += std::string(" ") + copier.name;
+  for (const copier_target& target : compiled_copier_targets()) {
+    bool chosen = false;
+    for (const copier_pass& copier : copier_passes) chosen = chosen || copier.target->target == target.target;
+    if (!chosen) skipped += std::string(" ") + target.name;
+  }
+  std::printf("copiers tested:%s\ncopiers skipped, not run here or not chosen:%s\n", tested.c_str(),
+              skipped.empty() ? " none" : skipped.c_str());
+  RecordProperty("copiers_tested", tested);
+  RecordProperty("copiers_skipped", skipped);
+  ASSERT_FALSE(copier_passes.empty());
+  EXPECT_GE(compiled_copier_targets().size(), copier_passes.size());
+}
 
 TEST(ProcessTexFile, EmptyInputWritesNothing) {
   pass_result r = run_pass(process_tex_file, "", table);
@@ -101,7 +118,7 @@ TEST(ProcessTexFile, RegionsChangeHowTheTextIsWritten) {
   pass_result r = run_pass(process_tex_file, input, table);
   EXPECT_EQ(r.out,
             "abc 50% \\ok50\\% {\\mbox{\\char92{}}}ok"
-            "a_b\\alphaa{\\mbox{\\char95{}}}b\\text{\\ldots{}}\\ldots x\\ding{33}\n");
+            "a_b\\alpha a{\\mbox{\\char95{}}}b\\text{\\ldots{}}\\ldots x\\ding{33}\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -132,7 +149,7 @@ TEST(ProcessTexFile, LookaheadAfterAMacroIsHandledNext) {
                             start_text + utf8(0x2026) + "\n";
   for (const copier_pass& copier : copier_passes) {
     for (size_t block : {1, 2, 3, 65536}) {
-      pass_result r = run_pass(copier.pass, input, table, block);
+      pass_result r = run_pass(copier, input, table, block);
       EXPECT_EQ(r.out, "\\ldots \\textemdash \xe9\\ldots \\ldots{}\n") << copier.name << block;
       EXPECT_EQ(r.err, not_closed) << copier.name << block;
     }
@@ -150,13 +167,65 @@ TEST(ProcessTexFile, EveryByteInEveryRegionGoesAsByteByByte) {
                             std::string(70, 'q');
         pass_result reference = run_pass(process_tex_file_by_byte, input, table);
         for (const copier_pass& copier : copier_passes) {
-          pass_result fast = run_pass(copier.pass, input, table);
+          pass_result fast = run_pass(copier, input, table);
           EXPECT_EQ(fast.out, reference.out) << copier.name << testing::PrintToString(input);
           EXPECT_EQ(fast.err, reference.err) << copier.name << testing::PrintToString(input);
         }
       }
     }
   }
+}
+
+struct written_case {
+  std::string input;
+  std::string out;
+};
+
+// What the byte-by-byte pass writes, and that every copier writes the same.
+void expect_written(const std::vector<written_case>& cases);
+
+TEST(ProcessTexFile, AMacroNeverRunsIntoALetter) {
+  const std::string partial = utf8(0x2202), oe = utf8(0x153);
+  const std::string begins_with_letter = utf8(0x2C27), writes_nothing_in_math = utf8(0x2C28);
+  expect_written({
+      {start_math + partial + "f", "\\partial f"},
+      {start_math + partial + "1" + partial + "(" + partial + " f", "\\partial1\\partial(\\partial f"},
+      {start_math + partial + start_text_math + "x", "\\partial x"},
+      {start_math + partial + end_math + start_text + "x", "\\partial x"},
+      {start_math + partial + writes_nothing_in_math + "f", "\\partial f"},
+      {start_math + partial + partial + "\xc3\xa9", "\\partial\\partial\xe9"},
+      {start_math + partial + begins_with_letter, "\\partial\\text{ab}"},
+      {oe + "t " + oe + "\xc3\xa9" + oe + "\n" + oe + begins_with_letter, "\\oe t \\oe\xe9\\oe\n\\oe ab"},
+      {start_text + oe + "_" + oe + start_text_math + "Z", "\\oe{\\mbox{\\char95{}}}\\oe Z"},
+      {oe + start_text + end_text + start_math + end_math + "q", "\\oe q"},
+      // A control word copied from the input is the author's.
+      {"\\alphax" + start_math + "\\partialf", "\\alphax\\partialf"},
+      {oe, "\\oe"},
+  });
+}
+
+TEST(ProcessTexFile, TextMathRegionsGiveMathMacrosMathModeOfTheirOwn) {
+  const std::string partial = utf8(0x2202);
+  expect_written({
+      {start_math + start_text_math + partial + "f" + end_text_math + partial + "f",
+       "\\ensuremath{\\partial}f\\partial f"},
+      {start_math + start_text_math + utf8(0x2C28) + utf8(0x3B1) + utf8(0x2026),
+       "\\ensuremath{\\alpha}\\text{\\ldots{}}"},
+  });
+}
+
+TEST(ProcessTexFile, ByteOrderMarkIsDroppedOnlyAtTheStart) {
+  const std::string mark = "\xef\xbb\xbf";
+  expect_written({
+      {mark + "abc", "abc"},
+      {mark, ""},
+      {mark + mark, "\\replacechar "},
+      {"a" + mark + "b", "a\\replacechar b"},
+      {start_text + mark, "\\replacechar "},
+      {"\xef\xbb" "x", "\\replacechar x"},
+  });
+  pass_result r = run_pass(process_tex_file, "a" + mark, table);
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff\n");
 }
 
 // Pieces that exercise every path of handle_unicode, joined at random.
@@ -167,7 +236,8 @@ std::string random_input(std::mt19937& random, size_t pieces) {
       utf8(0x2026), utf8(0x2014), utf8(0x3B1), utf8(0x2701), utf8(0x2460), utf8(0x1D400),
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
       "\x80", "\xbf", "\xf8", "\xff", "\xc3", "\xe2\x80", "\xf0\x9d", "\xf0\x9d\x90",
-      "\xc0\x80", "\xed\xa0\x80"};
+      "\xc0\x80", "\xed\xa0\x80", utf8(0x2202), utf8(0x153), utf8(0x2C27), utf8(0x2C28),
+      "\xef\xbb\xbf", "f", "("};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::string input;
   for (size_t i = 0; i < pieces; ++i) input += alphabet[pick(random)];
@@ -180,12 +250,22 @@ void expect_same_as_byte_by_byte(const std::string& input) {
   pass_result reference = run_pass(process_tex_file_by_byte, input, table);
   for (const copier_pass& copier : copier_passes) {
     for (size_t block : {1, 3, 16, 17, 31, 64, 65, 97, 65536}) {
-      pass_result fast = run_pass(copier.pass, input, table, block);
+      pass_result fast = run_pass(copier, input, table, block);
       ASSERT_EQ(fast.out, reference.out)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
       ASSERT_EQ(fast.err, reference.err)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
     }
+  }
+}
+
+void expect_written(const std::vector<written_case>& cases) {
+  for (const written_case& c : cases) {
+    EXPECT_EQ(run_pass(process_tex_file_by_byte, c.input, table).out, c.out)
+        << testing::PrintToString(c.input);
+    expect_same_as_byte_by_byte(c.input);
+    // Also with plain text before it, so that a copier meets it in a block.
+    expect_same_as_byte_by_byte(std::string(40, 'p') + c.input + std::string(70, 'q'));
   }
 }
 
@@ -206,7 +286,7 @@ std::string dense_input(std::mt19937& random, size_t pieces) {
       "\xc2\xa0", "\xc2\x80", "\xc3", "\xc2", "\xc3\xc3\xa9", "\xc2\xc3", "\xc3 ",
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
       "\xc2\x98\xc2\x9c", utf8(0x2026), utf8(0x3B1), "\xe2\x80", "\xe2", "\xf0\x9d\x90",
-      "\x80", "\xff"};
+      "\x80", "\xff", utf8(0x2202), utf8(0x153), "f", "\xef\xbb\xbf"};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<size_t> plain_run(0, 20);
   std::string input;

@@ -16,6 +16,7 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
     status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
+    written.ends_in_control_word = out.separating();
     out.flush();
   }
   if (sink.size() > written.text.size()) return false;
@@ -33,6 +34,7 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   // A character without a macro is reported at every occurrence.
   if (macros.find(code) != nullptr) {
     slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
+                  write_alone(code, status::text_math, 'x', macros, slot.in_text_math) &&
                   write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
                   write_alone(code, status::outside, 'x', macros, slot.before_other);
   }

@@ -21,11 +21,14 @@ class written_macros {
   struct form {
     std::array<char, longest> text{};
     size_t size = 0;
+    // A letter written next needs a space before it.
+    bool ends_in_control_word = false;
   };
   struct macro {
     int code = -1;
     bool usable = false;
     form in_math;
+    form in_text_math;
     form before_white_space;
     form before_other;
   };

@@ -6,7 +6,7 @@ build_dir=${BUILD_DIR:-$root/build}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # What building needs, and what the tests and the demo need on top.
-build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev w3c-sgml-lib"
+build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev libhwy-dev w3c-sgml-lib"
 tex_packages="texlive-latex-base texlive-latex-recommended texlive-latex-extra
   texlive-fonts-recommended texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern"
 # Making the Debian package and checking it as a user meets it.

@@ -2,7 +2,8 @@
 # Big and hostile inputs, measured: each filter over a streamed input of
 # 1 MiB and of 1 GiB (peak memory must not grow with the input), over one
 # line of 100 MB without a newline, and mxcrent over an entity file of one
-# million declarations. Inputs come from generators through pipes and are
+# million declarations, and mxrplent over region marks that nest 256 MiB
+# deep. Inputs come from generators through pipes and are
 # never stored, but for the entity file. Prints one markdown table. The
 # cut at SIZE falls inside a unit, so a region or an entry is left open
 # at the end, and its one message is expected.
@@ -63,6 +64,23 @@ for program in mxrplent refscrub mx2xindy; do
   measure "lines" "$program" 1G
   measure "one line" "$program" 100M join
 done
+
+# Region marks that nest without end: start math and start text in turn,
+# and start math, start text math and start text in turn, 256 MiB of each.
+# The status stack keeps a repeated nesting in one run.
+mxrplent_math_text_unit=$(printf '\xc2\x96\xc2\x98')
+mxrplent_three_unit=$(printf '\xc2\x96\xc2\x86\xc2\x98')
+nesting() {  # LABEL UNIT
+  local seconds peak_kb status
+  { set +o pipefail; stream "$2" 256M join |
+      /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/mxrplent/mxrplent" \
+        >/dev/null 2>"$scratch/err"; } || true
+  read -r seconds peak_kb status < <(tail -n 1 "$scratch/time")
+  printf '| mxrplent | %s | 256M | %s s | | %s KiB | status %s, %s message lines |\n' \
+    "$1" "$seconds" "$peak_kb" "$status" "$(grep -c . "$scratch/err" || true)"
+}
+nesting "nested marks, math and text in turn" "$mxrplent_math_text_unit"
+nesting "nested marks, math, text math, text in turn" "$mxrplent_three_unit"
 
 # One million declarations in one entity file, the rest of the library
 # directory missing.

@@ -7,12 +7,10 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "utf8_text.h"
 
 namespace {
 
-const std::string start_text = "\xc2\x98", end_text = "\xc2\x9c";
-const std::string start_math = "\xc2\x96", end_math = "\xc2\x97";
-const std::string start_text_math = "\xc2\x86", end_text_math = "\xc2\x87";
 
 const std::string scissors = "\xe2\x9c\x81";        // U+2701, dingbat 33
 const std::string em_dash = "\xe2\x80\x94";         // U+2014
@@ -48,6 +46,21 @@ TEST(Mxrplent, TakesEachCharacterItsWay) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "caf\xe9 \\ding{33} \\text{\\ding{33}}\\alpha+x\n");
+}
+
+TEST(Mxrplent, MathMacrosNeverRunIntoLettersAndWorkInTextMath) {
+  temp_dir lib;
+  lib.write("mxents.txt", std::string(small_table) + "0x2202\tpart                     \"$\\partial${}\"\n");
+  const std::string partial = utf8(0x2202);
+  run_result r = run_mxrplent(
+      lib.path(), "\xef\xbb\xbf" + start_math + partial + "f=" + partial + "1+" + partial +
+                      start_text_math + "x" + end_text_math + "\\text{" + start_text_math +
+                      partial + alpha + end_text_math + "}" + end_math + "\xef\xbb\xbf");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff\n");
+  EXPECT_EQ(r.out,
+            "\\partial f=\\partial1+\\partial x\\text{\\ensuremath{\\partial}\\ensuremath{\\alpha}}"
+            "\\replacechar ");
 }
 
 TEST(Mxrplent, EmptyInputWritesNothing) {

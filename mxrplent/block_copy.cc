@@ -1,0 +1,340 @@
+// The block copier, written once and compiled by Highway for each of its
+// targets; the text pass picks one at run time.
+#include "block_copy.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+
+#include "block_copy_step.h"
+#include "copy_tables.h"
+#include "messages.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#include <sys/prctl.h>
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "block_copy.cc"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace mxrplent_copy {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// At most 64 lanes, so that the bits of a block fit in one word.
+using byte_tag = hn::CappedTag<uint8_t, 64>;
+
+static_assert(std::endian::native == std::endian::little, "mask bits are read as one word");
+
+template <class M>
+HWY_INLINE uint64_t bits_of(byte_tag d, M mask) {
+  uint8_t bytes[8] = {};
+  hn::StoreMaskBits(d, mask, bytes);
+  uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
+  return bits;
+}
+
+// Packing in registers needs an 8-bit compress of Highway's own: x86's
+// AVX-512 targets have one.
+constexpr bool compress_in_registers = HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3;
+
+// Stores the bytes of `v` whose bits are set in `kept`, packed together;
+// may store up to a whole vector beyond them. Compress and a whole store:
+// CompressBitsStore, which stores with vpcompressb on AVX3_DL, took 0.48 s
+// for the 64 MB benchmark prose here (AMD EPYC), this 0.13 s.
+HWY_INLINE void store_compressed(byte_tag d, hn::Vec<byte_tag> v, uint64_t kept, char* out) {
+  hn::StoreU(hn::Compress(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&kept))), d,
+             reinterpret_cast<uint8_t*>(out));
+}
+
+// Where packing goes through memory: the `block` bytes at `lanes` whose
+// bits are set in `kept`, packed into `packed` by groups of eight with a
+// static table; returns how many. Highway's 8-bit compress for these
+// targets builds its 2 KiB table on the stack at every call (0.34 s on
+// AVX2 for the benchmark prose, against 0.16 s at first with this).
+HWY_INLINE size_t pack(const uint8_t* lanes, size_t block, uint64_t kept, uint8_t* packed) {
+  const hn::CappedTag<uint8_t, 8> d8;
+  uint8_t* to = packed;
+  for (size_t i = 0; i < block; i += 8) {
+    const unsigned group = static_cast<unsigned>(kept >> i & 0xFF);
+    const auto order = hn::LoadU(d8, packing_shuffles.data() + group * 8);
+    hn::StoreU(hn::TableLookupBytes(hn::LoadU(d8, lanes + i), order), d8, to);
+    to += std::popcount(group);
+  }
+  return static_cast<size_t>(to - packed);
+}
+
+// The nibble tables of a byte set, looked up for every byte of `v`.
+HWY_INLINE hn::Vec<byte_tag> look_up(byte_tag d, const nibble_tables& tables,
+                                     hn::Vec<byte_tag> v) {
+  if constexpr (hn::MaxLanes(byte_tag()) < 16) {
+    // A byte shuffle needs sixteen lanes to hold a table: a lane at a time.
+    HWY_ALIGN uint8_t lanes[hn::MaxLanes(byte_tag())];
+    hn::Store(v, d, lanes);
+    for (uint8_t& lane : lanes) lane = tables.low[lane & 15] & tables.high[lane >> 4];
+    return hn::Load(d, lanes);
+  }
+  const auto low = hn::LoadDup128(d, tables.low.data());
+  const auto high = hn::LoadDup128(d, tables.high.data());
+  return hn::And(hn::TableLookupBytes(low, hn::And(v, hn::Set(d, 0x0F))),
+                 hn::TableLookupBytes(high, hn::ShiftRight<4>(v)));
+}
+
+// What a block copier needs to know of the bytes of a block, one bit a
+// byte.
+struct block_bits {
+  uint64_t high = 0;     // from 0x80 up
+  uint64_t escaped = 0;  // escaped in text regions
+  uint64_t leads = 0;    // Latin-1 letters begin here
+};
+
+// Looks at the vector at `p`, lanes `offset` on in its block: adds its
+// bits to `bits`, stores what it writes at `written_lanes + offset` where
+// packing goes through memory, and returns what it writes.
+HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, size_t offset,
+                                     block_bits& bits, uint8_t* written_lanes) {
+  const hn::RebindToSigned<byte_tag> di;
+  const auto bytes = hn::LoadU(d, p);
+  const auto next = hn::LoadU(d, p + 1);
+  bits.high |= bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))))
+               << offset;
+  bits.escaped |= bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d))) << offset;
+  // Latin-1 letters: the second byte's bits for this lead byte.
+  const auto own = hn::Or(
+      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[0])),
+                         hn::Set(d, latin1_pairs.lead_bits[0])),
+      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[1])),
+                         hn::Set(d, latin1_pairs.lead_bits[1])));
+  const auto letter_leads =
+      hn::Ne(hn::And(look_up(d, latin1_pairs.second, next), own), hn::Zero(d));
+  bits.leads |= bits_of(d, letter_leads) << offset;
+  // The two-byte decoding, cut to eight bits.
+  const auto letters = hn::Or(hn::ShiftLeft<6>(bytes), hn::And(next, hn::Set(d, 0x3F)));
+  const auto written = hn::IfThenElse(letter_leads, letters, bytes);
+  if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes + offset);
+  return written;
+}
+
+copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_streams& pass) {
+  const byte_tag d;
+  const size_t lanes = hn::Lanes(d);
+  // Blocks of up to 64 bytes, several vectors where they are short: fewer
+  // blocks end between two stops (AVX2: 0.129 s against 0.133 s with one).
+  const size_t vectors =
+      compress_in_registers || lanes < 16 ? 1 : std::max<size_t>(1, 64 / lanes);
+  const size_t block = lanes * vectors;
+  const uint64_t all = block == 64 ? ~uint64_t{0} : (uint64_t{1} << block) - 1;
+  // A character at the last byte and the byte after it are in hand; a
+  // block, then an escape or a macro with its space, fit in the room.
+  const size_t in_hand = block + 8, slack = block + 64;
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
+  const unsigned char* end = in + ahead.size();
+  bool escaping = escapes_ascii(pass.stack.top());
+  copied done;
+  const unsigned char* block_in = in;
+  size_t start = 0;
+  while (static_cast<size_t>(end - block_in) >= in_hand && room.size() - done.written >= slack) {
+    if (start >= block) {
+      block_in += start;
+      start = 0;
+      continue;
+    }
+    block_bits bits;
+    HWY_ALIGN uint8_t written_lanes[64];
+    const auto written = look_at(d, block_in, 0, bits, written_lanes);
+    for (size_t v = 1; v < vectors; ++v)
+      look_at(d, block_in + v * lanes, v * lanes, bits, written_lanes);
+    const uint64_t trails = (bits.leads << 1) & all;
+    // Packed once for the block: the bytes between two stops are then one
+    // run of it, copied whole (AVX2: 0.105 s against 0.128 s packing the
+    // block at each stop).
+    HWY_ALIGN uint8_t packed[64 + 64];
+    if constexpr (!compress_in_registers) pack(written_lanes, block, ~trails & all, packed);
+    for (;;) {
+      const uint64_t from_start = (~uint64_t{0} << start) & all;
+      const uint64_t stop_bits =
+          (escaping ? bits.high | bits.escaped : bits.high) & ~(bits.leads | trails) & from_start;
+      const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
+      const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
+      const uint64_t kept = ~trails & before_stop & from_start;
+      if constexpr (compress_in_registers) {
+        store_compressed(d, written, kept, room.data() + done.written);
+      } else {
+        const uint64_t before_start = (uint64_t{1} << start) - 1;
+        std::memcpy(room.data() + done.written, packed + std::popcount(~trails & before_start), 64);
+      }
+      done.written += static_cast<size_t>(std::popcount(kept));
+      if (stop == block) {
+        // A letter that begins at the last byte ends in the next block.
+        block_in += block;
+        start = static_cast<size_t>(bits.leads >> (block - 1) & 1);
+        break;
+      }
+      const unsigned char* at = block_in + stop;
+      step taken = take_character(at, room.data() + done.written, pass);
+      done.written += taken.written;
+      if (taken.read == 0 || !taken.go_on) {
+        done.read = static_cast<size_t>(at + taken.read - in);
+        return done;
+      }
+      escaping = escapes_ascii(pass.stack.top());
+      start = stop + taken.read;
+      if (start >= block) break;
+      if (room.size() - done.written < slack) {
+        done.read = static_cast<size_t>(block_in + start - in);
+        return copy_rest(ahead, room, escaping, done);
+      }
+    }
+  }
+  done.read = static_cast<size_t>(block_in + start - in);
+  return copy_rest(ahead, room, escaping, done);
+}
+
+// NOLINTNEXTLINE(google-readability-namespace-comments)
+}  // namespace HWY_NAMESPACE
+}  // namespace mxrplent_copy
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace mxrplent_copy {
+namespace {
+
+// Highway's dispatch table, with the copier of each target at the index
+// that hwy::ChosenTarget gives it. Highway's library, which would choose
+// for us, costs 6 ms at every start (it measures its timer when loaded:
+// 8.3 ms against 2.8 ms for mxrplent on empty input), more than a typical
+// document takes; so the processor's features are asked for here.
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+copy_function copier_of(int64_t) { return &HWY_STATIC_DISPATCH(copy_plain_text); }
+#else
+copy_function const copiers_by_index[HWY_MAX_DYNAMIC_TARGETS + 2] = {
+    nullptr, HWY_CHOOSE_TARGET_LIST(copy_plain_text), HWY_CHOOSE_FALLBACK(copy_plain_text)};
+
+copy_function copier_of(int64_t target) {
+  hwy::ChosenTarget chosen;
+  chosen.Update(target);
+  return copiers_by_index[chosen.GetIndex()];
+}
+#endif
+
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+// The length of SVE vectors in bytes, which the system may set per process.
+int sve_vector_bytes() {
+  int length = prctl(PR_SVE_GET_VL);
+  return length < 0 ? 0 : (length & PR_SVE_VL_LEN_MASK);
+}
+#endif
+
+#if HWY_ARCH_X86
+// Two that not every compiler's __builtin_cpu_supports knows.
+bool has_f16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+bool has_vaes() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_VAES) != 0;
+}
+#endif
+
+// Whether this processor and its system run `target`: every feature that
+// Highway compiles the target with (its HWY_TARGET_STR), as Highway's own
+// check asks for them. A target not known here is not run.
+bool runs_here(int64_t target) {
+  switch (target) {
+    case HWY_SCALAR:
+    case HWY_EMU128:
+      return true;
+#if HWY_ARCH_X86
+    case HWY_SSSE3:
+      return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3");
+    case HWY_SSE4:
+      return runs_here(HWY_SSSE3) && __builtin_cpu_supports("sse4.1") &&
+             __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") &&
+             __builtin_cpu_supports("aes");
+    case HWY_AVX2:
+      // libgcc sets these only where the system saves the AVX registers.
+      return runs_here(HWY_SSE4) && __builtin_cpu_supports("avx") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") && has_f16c();
+    case HWY_AVX3:
+      return runs_here(HWY_AVX2) && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+             __builtin_cpu_supports("avx512bw");
+    case HWY_AVX3_DL:
+      // The compiler may also use AVX-VNNI here, for dot products, which the
+      // copier does not compute; Highway asks for AVX-512 VNNI instead.
+      return runs_here(HWY_AVX3) && __builtin_cpu_supports("vpclmulqdq") &&
+             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+             has_vaes() && __builtin_cpu_supports("avx512vnni") &&
+             __builtin_cpu_supports("avx512bitalg") &&
+             __builtin_cpu_supports("avx512vpopcntdq");
+#endif
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+    case HWY_NEON:
+      return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0 && (getauxval(AT_HWCAP) & HWCAP_AES) != 0;
+    case HWY_SVE:
+      return (getauxval(AT_HWCAP) & HWCAP_SVE) != 0;
+    case HWY_SVE2:
+      return runs_here(HWY_SVE) && (getauxval(AT_HWCAP2) & HWCAP2_SVE2) != 0 &&
+             (getauxval(AT_HWCAP2) & HWCAP2_SVEAES) != 0;
+    case HWY_SVE_256:
+      return runs_here(HWY_SVE) && sve_vector_bytes() == 32;
+    case HWY_SVE2_128:
+      return runs_here(HWY_SVE2) && sve_vector_bytes() == 16;
+#endif
+    default:
+      return false;
+  }
+}
+
+std::vector<copier_target> list_compiled_targets() {
+  std::vector<copier_target> targets;
+  // Lower bits are better targets.
+  for (int64_t left = HWY_TARGETS; left != 0; left &= left - 1) {
+    int64_t target = left & -left;
+    targets.push_back({target, hwy::TargetName(target), copier_of(target), runs_here(target)});
+  }
+  return targets;
+}
+
+std::vector<copier_target> choose_targets() {
+  std::vector<copier_target> runnable;
+  for (const copier_target& target : compiled_copier_targets())
+    if (target.runs_here) runnable.push_back(target);
+  const char* forced = std::getenv(copier_target_variable);
+  if (forced == nullptr || *forced == '\0') return runnable;
+  std::string names;
+  for (const copier_target& target : runnable) {
+    if (target.name == std::string_view(forced)) return {target};
+    names += std::string(names.empty() ? "" : " ") + target.name;
+  }
+  report(std::string("warning: ") + copier_target_variable + "=" + forced +
+         " is no target that runs here; these do: " + names);
+  return runnable;
+}
+
+}  // namespace
+}  // namespace mxrplent_copy
+
+const std::vector<copier_target>& compiled_copier_targets() {
+  static const std::vector<copier_target> targets = mxrplent_copy::list_compiled_targets();
+  return targets;
+}
+
+const std::vector<copier_target>& chosen_copier_targets() {
+  static const std::vector<copier_target> targets = mxrplent_copy::choose_targets();
+  return targets;
+}
+#endif  // HWY_ONCE

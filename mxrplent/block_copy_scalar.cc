@@ -1,0 +1,30 @@
+// The parts of the block copier that need no SIMD: the tail a byte at a
+// time, and the characters that stop a block.
+#include <cstring>
+
+#include "block_copy.h"
+#include "copy_tables.h"
+
+copied copy_rest(std::string_view ahead, std::span<char> room, bool escaping, copied done) {
+  const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
+  while (done.read < ahead.size() && done.written < room.size()) {
+    unsigned char byte = in[done.read];
+    std::string_view escape = escaping ? text_escape(byte) : std::string_view();
+    if (byte < 0x80 && escape.empty()) {
+      room[done.written++] = static_cast<char>(byte);
+      ++done.read;
+    } else if (byte < 0x80) {
+      if (escape.size() > room.size() - done.written) break;
+      escape.copy(room.data() + done.written, escape.size());
+      done.written += escape.size();
+      ++done.read;
+    } else if (done.read + 1 < ahead.size() && is_latin1_pair(byte, in[done.read + 1])) {
+      room[done.written++] = static_cast<char>(add_continuation(lead_bits(byte, 2), in[done.read + 1]));
+      done.read += 2;
+    } else {
+      break;
+    }
+  }
+  return done;
+}
+

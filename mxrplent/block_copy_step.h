@@ -1,0 +1,57 @@
+// One character that stops a block of the copier, taken where it stands.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "block_copy.h"
+#include "copy_tables.h"
+
+struct step {
+  size_t read = 0;       // 0: the character goes to handle_unicode
+  size_t written = 0;
+  bool go_on = false;    // false: the copier stops after it
+};
+
+// The form of a known macro in `region`, before the byte `next`.
+inline const written_macros::form& form_for(const written_macros::macro& known,
+                                            status region, unsigned char next) {
+  switch (region) {
+    case status::math:
+      return known.in_math;
+    case status::text_math:
+      return known.in_text_math;
+    default:
+      return is_white_space(next) ? known.before_white_space : known.before_other;
+  }
+}
+
+// Takes the character at `at`, which has at least eight bytes in hand
+// after it: an escape, a delimiter, or a character whose macro
+// pass.known holds. Writes into `out`, which has room for 64 bytes.
+inline step take_character(const unsigned char* at, char* out, pass_streams& pass) {
+  if (*at < 0x80) {
+    // Only an escaped byte stops a block below 0x80.
+    const padded_escape& escape = padded_escapes[*at];
+    std::memcpy(out, escape.text.data(), escape.text.size());
+    return {1, escape.size, true};
+  }
+  size_t length = 0;
+  int code = decode_in_hand(at, length);
+  if (length == 0) return {};
+  if (code < 0xA0 && handle_delimiter(code, pass.stack)) return {length, 0, true};
+  const written_macros::macro* known = pass.known.find(code, pass.macros);
+  if (known == nullptr) return {};
+  unsigned char next = at[length];
+  const written_macros::form& form = form_for(*known, pass.stack.top(), next);
+  std::memcpy(out, form.text.data(), form.text.size());
+  if (!form.ends_in_control_word) return {length, form.size, true};
+  // The byte after it is the next one written when it is ASCII, escaped or
+  // not, and no escape begins with a letter.
+  if (next < 0x80) {
+    out[form.size] = ' ';
+    return {length, form.size + (is_ascii_letter(next) ? 1 : 0), true};
+  }
+  pass.out.separate_next_letter();
+  return {length, form.size, false};
+}

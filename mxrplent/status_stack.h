@@ -1,0 +1,68 @@
+// The stack of the regions open at the current point of the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class status : uint8_t { outside, text, math, text_math };
+
+// A stack of statuses whose depth has no limit, kept as runs of a
+// repeated unit: a unit of up to 24 statuses (2 bits each) and how often
+// it repeats, the last repetition perhaps in part. Marks nest without
+// limit, and hostile input nests them over gigabytes; a plain stack would
+// hold a byte or more for each level. Here a nesting that repeats with a
+// period dividing 24 (one status, text and math in turn, math, text math
+// and text in turn, ...) takes one run of 24 bytes at any depth. Nesting
+// without a pattern cannot be held in less than about 1.6 bits a level,
+// since the end marks that follow may ask for each level in turn; every
+// run but the top one holds at least 24 levels, so that costs at most one
+// byte a level, half a byte per byte of input.
+class status_stack {
+ public:
+  // The common cases inline: the text pass meets a mark every few dozen
+  // characters.
+  void push(status region) {
+    if (!runs_.empty() && runs_.back().length < unit_capacity) {
+      run& top_run = runs_.back();
+      top_run.unit |= static_cast<uint64_t>(region) << (2 * top_run.length++);
+      top_ = region;
+      return;
+    }
+    push_slow(region);
+  }
+  void pop() {
+    run& top_run = runs_.back();
+    if (top_run.repeats == 1 && top_run.partial == 0 && top_run.length > 1) {
+      --top_run.length;
+      top_run.unit &= (uint64_t{1} << (2 * top_run.length)) - 1;
+      top_ = top_run.at(top_run.length - 1u);
+      return;
+    }
+    pop_slow();
+  }
+  status top() const { return top_; }
+  bool empty() const { return runs_.empty(); }
+
+  // The runs held, to show that memory stays flat.
+  size_t runs() const { return runs_.size(); }
+
+ private:
+  static constexpr unsigned unit_capacity = 24;
+
+  struct run {
+    uint64_t unit = 0;       // status i in bits 2i and 2i + 1
+    uint64_t repeats = 1;    // whole repetitions of the unit
+    uint8_t length = 0;      // statuses in the unit, 1 to unit_capacity
+    uint8_t partial = 0;     // statuses of the next repetition, below length
+
+    status at(unsigned index) const { return static_cast<status>(unit >> (2 * index) & 3); }
+  };
+
+  void push_slow(status region);
+  void pop_slow();
+  status top_of_runs() const;
+
+  std::vector<run> runs_;
+  status top_ = status::outside;  // that of runs_, asked for at every character
+};

@@ -1,0 +1,52 @@
+// UTF-8 as the replacer reads it, in one place: the length of a sequence
+// by its first byte, the decoding, and which two-byte sequences are the
+// Latin-1 letters U+00A1 to U+00FF. The copiers' tables derive from these.
+#pragma once
+
+#include <cstddef>
+
+// The bytes of the sequence that `lead` begins: 1 for ASCII, 2 to 4, or 0
+// for a byte that begins none (a continuation byte, 0xF8 and up). Nothing
+// else is validated: overlong forms, surrogates and values above U+10FFFF
+// decode like any other.
+constexpr int sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC0) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  return 0;
+}
+
+constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The code point bits of the lead byte of a sequence of `length` bytes.
+constexpr int lead_bits(unsigned char lead, int length) { return lead & (0x7F >> length); }
+
+// `code` with the six bits of one more continuation byte.
+constexpr int add_continuation(int code, unsigned char next) { return code << 6 | (next & 0x3F); }
+
+// U+00A1 to U+00FF, which are written as the one byte of their value.
+constexpr bool is_latin1_letter(int code) { return code >= 0xA1 && code <= 0xFF; }
+
+// Whether `lead` and `next` make a Latin-1 letter.
+constexpr bool is_latin1_pair(unsigned char lead, unsigned char next) {
+  return sequence_length(lead) == 2 && is_continuation(next) &&
+         is_latin1_letter(add_continuation(lead_bits(lead, 2), next));
+}
+
+// The code point of the sequence at `in` when the bytes in hand (at least
+// four) hold all of it; `length` is set to its length, or to 0 when the
+// sequence is ASCII, cut short or begins no character.
+inline int decode_in_hand(const unsigned char* in, size_t& length) {
+  int count = sequence_length(in[0]);
+  length = 0;
+  if (count < 2) return 0;
+  int code = lead_bits(in[0], count);
+  for (int i = 1; i < count; ++i) {
+    if (!is_continuation(in[i])) return 0;
+    code = add_continuation(code, in[i]);
+  }
+  length = static_cast<size_t>(count);
+  return code;
+}
