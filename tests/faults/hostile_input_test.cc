@@ -10,6 +10,7 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(HostileLines, HundredThousandNestedEntries) {
 // Text and math regions nested a hundred thousand deep: each keeps its
 // own escapes, and only a region left open is reported, once.
 TEST(HostileLines, HundredThousandNestedRegions) {
-  const std::string start[2] = {"\xc2\x98", "\xc2\x96"}, end[2] = {"\xc2\x9c", "\xc2\x97"};
+  const std::string start[2] = {start_text, start_math}, end[2] = {end_text, end_math};
   const std::string written[2] = {"{\\mbox{\\char95{}}}", "_"};
   const int depth = 100000;
   std::string input, expected;

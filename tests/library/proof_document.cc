@@ -25,37 +25,9 @@
 
 #include "entity_table.h"
 #include "messages.h"
+#include "utf8_text.h"
 
 namespace {
-
-// The region marks, as the replacer's input carries them.
-constexpr int start_text = 0x98;
-constexpr int end_text = 0x9C;
-constexpr int start_math = 0x96;
-constexpr int end_math = 0x97;
-constexpr int start_text_math = 0x86;
-constexpr int end_text_math = 0x87;
-
-std::string utf8(int code_point) {
-  std::string out;
-  auto c = static_cast<unsigned>(code_point);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 std::string hex(int code_point) {
   static const char digits[] = "0123456789ABCDEF";
@@ -101,12 +73,17 @@ void write_proof(std::ostream& out, const code_point_map& table, bool text_math_
           << glyph << "}\n";
     };
     line("outside", c + "x", c);
-    line("text", region(start_text, c + "x", end_text), region(start_text, c, end_text));
-    line("math", "$" + region(start_math, c + math_letter, end_math) + "$",
-         "$" + region(start_math, c, end_math) + "$");
+    line("text", region(start_text_delimiter, c + "x", end_text_delimiter),
+         region(start_text_delimiter, c, end_text_delimiter));
+    line("math", "$" + region(start_math_delimiter, c + math_letter, end_math_delimiter) + "$",
+         "$" + region(start_math_delimiter, c, end_math_delimiter) + "$");
     auto text_math = [&](const std::string& inside) {
-      return "$" + region(start_math, text_math_box + region(start_text_math, inside, end_text_math) + "}",
-                          end_math) + "$";
+      return "$" +
+             region(start_math_delimiter,
+                    text_math_box +
+                        region(start_text_math_delimiter, inside, end_text_math_delimiter) + "}",
+                    end_math_delimiter) +
+             "$";
     };
     line("text-math", text_math(c + math_letter), text_math(c));
   }
