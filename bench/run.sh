@@ -12,9 +12,8 @@
 #
 # Builds the programs in Release in build-release/ and the benchmark tools
 # in build-release/bench/, then runs every group of commands alternately:
-# one round runs each command of the group once. Programs that are not
-# built yet are left out with a note. Needs flex, hyperfine's peers iconv,
-# recode, GNU sed and tex2xindy (Debian: xindy) on the PATH.
+# one round runs each command of the group once. Needs flex, hyperfine's
+# peers iconv, recode, GNU sed and tex2xindy (Debian: xindy) on the PATH.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,11 +36,10 @@ cmake --build "$tools" -j"$jobs" >/dev/null
 
 gen=$tools/bench-gen
 measure_tool=$tools/bench-measure
-program() { [[ -x $build/$1/$1 ]] && echo "$build/$1/$1"; true; }
-mxcrent=$(program mxcrent)
-mxrplent=$(program mxrplent)
-refscrub=$(program refscrub)
-mx2xindy=$(program mx2xindy)
+mxcrent=$build/mxcrent/mxcrent
+mxrplent=$build/mxrplent/mxrplent
+refscrub=$build/refscrub/refscrub
+mx2xindy=$build/mx2xindy/mx2xindy
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,7 +51,7 @@ library_note="the library directory of the build tree"
 lib=$work/lib
 mkdir -p "$lib"
 cp -R "$library_source/." "$lib/"
-if [[ ! -s $lib/mxents.txt && -n $mxcrent ]]; then
+if [[ ! -s $lib/mxents.txt ]]; then
   MXLIBDIR=$lib "$mxcrent" 2>/dev/null || true
 fi
 export MXLIBDIR=$lib
@@ -119,25 +117,20 @@ row() {
   emit "$1" "$4" "$(basename "$3")" "$(mb_per_s "$(bytes "$3")" "${wall[$2]}") MB/s" \
     "$(mib "${rss[$2]}")" "$(note_of "$2" "${5:-}")"
 }
-skip() { emit "$1" "$2" "" "" "" "not built yet: skipped"; }
 
 say "Measuring mxrplent against iconv and recode..."
 prose=$work/prose.tex latin1=$work/latin1.tex
-[[ -n $mxrplent ]] && add mxrplent "$prose" "$mxrplent"
+add mxrplent "$prose" "$mxrplent"
 add iconv "$latin1" iconv -f UTF-8 -t ISO-8859-1
 add recode "$prose" recode -f u8..ltex
 add cat-prose "$prose" cat
 add cat-latin1 "$latin1" cat
 measure "$runs" 1
-if [[ -n $mxrplent ]]; then
-  not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
-  mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
-  target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
-  target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
-  row mxrplent mxrplent "$prose" "mxrplent" "$not_found characters reported not found"
-else
-  skip mxrplent mxrplent
-fi
+not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
+mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
+target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
+target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
+row mxrplent mxrplent "$prose" "mxrplent" "$not_found characters reported not found"
 row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole input"
 row mxrplent recode "$prose" "recode -f u8..ltex"
 row mxrplent cat-prose "$prose" "cat"
@@ -145,22 +138,18 @@ row mxrplent cat-latin1 "$latin1" "cat"
 
 say "Measuring refscrub against the flex copy scanner and GNU sed..."
 bib=$work/bib.tex
-[[ -n $refscrub ]] && add refscrub "$bib" "$refscrub"
+add refscrub "$bib" "$refscrub"
 while IFS='|' read -r scanner description flags outcome; do
   [[ $outcome == built ]] && add "$scanner" "$bib" "$tools/$scanner"
 done <"$tools/scanners.txt"
 add sed "$bib" sed -f "$root/bench/bib.sed"
 add cat-bib "$bib" cat
 measure "$runs" 1
-if [[ -n $refscrub ]]; then
-  if [[ -n ${wall[copy-refscrub]:-} ]]; then
-    target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
-  fi
-  target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
-  row refscrub refscrub "$bib" "refscrub"
-else
-  skip refscrub refscrub
+if [[ -n ${wall[copy-refscrub]:-} ]]; then
+  target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
 fi
+target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
+row refscrub refscrub "$bib" "refscrub"
 while IFS='|' read -r scanner description flags outcome; do
   label="$description${flags:+, flex $flags}"
   if [[ $outcome == built ]]; then
@@ -174,7 +163,7 @@ row refscrub cat-bib "$bib" "cat"
 
 say "Measuring mx2xindy against tex2xindy..."
 xml=$work/index.xml idx=$work/index.idx
-[[ -n $mx2xindy ]] && add mx2xindy "$xml" "$mx2xindy"
+add mx2xindy "$xml" "$mx2xindy"
 add tex2xindy "$idx" tex2xindy
 add cat-xml "$xml" cat
 add cat-idx "$idx" cat
@@ -184,45 +173,33 @@ entry_row() {  # INPUT-FILE NAME LABEL
     "$(per_s "$index_entries" "${wall[$2]}") entries/s ($(mb_per_s "$(bytes "$1")" "${wall[$2]}") MB/s)" \
     "$(mib "${rss[$2]}")" "$(note_of "$2")"
 }
-if [[ -n $mx2xindy ]]; then
-  target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
-  entry_row "$xml" mx2xindy mx2xindy
-else
-  skip mx2xindy mx2xindy
-fi
+target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
+entry_row "$xml" mx2xindy mx2xindy
 entry_row "$idx" tex2xindy tex2xindy
 entry_row "$xml" cat-xml cat
 entry_row "$idx" cat-idx cat
 
 say "Measuring start-up on empty input..."
 empty=$work/empty
-[[ -n $mxrplent ]] && add start-mxrplent "$empty" "$mxrplent"
+add start-mxrplent "$empty" "$mxrplent"
 add start-iconv "$empty" iconv -f UTF-8 -t ISO-8859-1
 measure $((runs * 6)) 3
-if [[ -n $mxrplent ]]; then
-  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
-  emit start-up "mxrplent, table of $table_lines lines" empty "$(ms "${wall[start-mxrplent]}")" \
-    "$(mib "${rss[start-mxrplent]}")" "$(note_of start-mxrplent)"
-else
-  skip start-up mxrplent
-fi
+target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 2 at-most
+emit start-up "mxrplent, table of $table_lines lines" empty "$(ms "${wall[start-mxrplent]}")" \
+  "$(mib "${rss[start-mxrplent]}")" "$(note_of start-mxrplent)"
 emit start-up "iconv -f UTF-8 -t ISO-8859-1" empty "$(ms "${wall[start-iconv]}")" \
   "$(mib "${rss[start-iconv]}")" "$(note_of start-iconv)"
 
 say "Measuring mxcrent on the library directory..."
-if [[ -n $mxcrent ]]; then
-  mkdir -p "$work/lib-mxcrent"
-  cp -R "$library_source/." "$work/lib-mxcrent/"
-  declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
-  add mxcrent "$empty" "$mxcrent"
-  export MXLIBDIR=$work/lib-mxcrent
-  measure "$runs" 1
-  export MXLIBDIR=$lib
-  emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
-    "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
-else
-  skip mxcrent mxcrent
-fi
+mkdir -p "$work/lib-mxcrent"
+cp -R "$library_source/." "$work/lib-mxcrent/"
+declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
+add mxcrent "$empty" "$mxcrent"
+export MXLIBDIR=$work/lib-mxcrent
+measure "$runs" 1
+export MXLIBDIR=$lib
+emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
+  "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
 
 say "Checking memory at 10M and $big of streamed input..."
 memory_check() {  # NAME CORPUS PROGRAM
@@ -235,15 +212,9 @@ memory_check() {  # NAME CORPUS PROGRAM
   emit memory "$1" "$2, 10M / $big" "" "$(mib "$small") / $(mib "$large")" \
     "streamed from the generator"
 }
-for name in mxrplent refscrub mx2xindy; do
-  path=${!name}
-  corpus=$(case $name in mxrplent) echo prose ;; refscrub) echo bib ;; *) echo index-xml ;; esac)
-  if [[ -n $path ]]; then
-    memory_check "$name" "$corpus" "$path"
-  else
-    skip memory "$name"
-  fi
-done
+memory_check mxrplent prose "$mxrplent"
+memory_check refscrub bib "$refscrub"
+memory_check mx2xindy index-xml "$mx2xindy"
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 echo "Benchmark of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
