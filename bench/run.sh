@@ -45,11 +45,10 @@ cmake --build "$tools" -j"$jobs" >/dev/null
 
 gen=$tools/bench-gen
 measure_tool=$tools/bench-measure
-program() { [[ -x $build/$1/$1 ]] && echo "$build/$1/$1"; true; }
-mxcrent=$(program mxcrent)
-mxrplent=$(program mxrplent)
-refscrub=$(program refscrub)
-mx2xindy=$(program mx2xindy)
+mxcrent=$build/mxcrent/mxcrent
+mxrplent=$build/mxrplent/mxrplent
+refscrub=$build/refscrub/refscrub
+mx2xindy=$build/mx2xindy/mx2xindy
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,7 +60,7 @@ library_note="the library directory of the build tree"
 lib=$work/lib
 mkdir -p "$lib"
 cp -R "$library_source/." "$lib/"
-if [[ ! -s $lib/mxents.txt && -n $mxcrent ]]; then
+if [[ ! -s $lib/mxents.txt ]]; then
   MXLIBDIR=$lib "$mxcrent" 2>/dev/null || true
 fi
 export MXLIBDIR=$lib
@@ -127,21 +126,18 @@ row() {
   emit "$1" "$4" "$(basename "$3")" "$(mb_per_s "$(bytes "$3")" "${wall[$2]}") MB/s" \
     "$(mib "${rss[$2]}")" "$(note_of "$2" "${5:-}")"
 }
-skip() { emit "$1" "$2" "" "" "" "not built yet: skipped"; }
 
 # The block copier targets that mxrplent runs here, best first: it names
 # them when asked to force one that does not exist.
 copier_targets=()
-if [[ -n $mxrplent ]]; then
-  read -r -a copier_targets < <(MXRPLENT_TARGET=none "$mxrplent" </dev/null 2>&1 >/dev/null |
-    sed -n 's/.*these do: //p')
-fi
+read -r -a copier_targets < <(MXRPLENT_TARGET=none "$mxrplent" </dev/null 2>&1 >/dev/null |
+  sed -n 's/.*these do: //p')
 compare=${BENCH_COMPARE:-}
 compare_label=${BENCH_COMPARE_LABEL:-the compared binary}
 
 say "Measuring mxrplent against iconv and recode..."
 prose=$work/prose.tex latin1=$work/latin1.tex
-[[ -n $mxrplent ]] && add mxrplent "$prose" "$mxrplent"
+add mxrplent "$prose" "$mxrplent"
 for t in "${copier_targets[@]}"; do
   add "mxrplent-$t" "$prose" env MXRPLENT_TARGET="$t" "$mxrplent"
 done
@@ -151,33 +147,29 @@ add recode "$prose" recode -f u8..ltex
 add cat-prose "$prose" cat
 add cat-latin1 "$latin1" cat
 measure "$runs" 1
-if [[ -n $mxrplent ]]; then
-  not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
-  mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
-  target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
-  target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
-  row mxrplent mxrplent "$prose" "mxrplent (copier ${copier_targets[0]:-unknown})" \
-    "$not_found characters reported not found"
-  iconv_rate=$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")
-  for t in "${copier_targets[@]}"; do
-    name=mxrplent-$t
-    case $t in
-      AVX2)
-        target "%s x iconv" "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate")" 4 at-least
-        target "%s x recode" "$(ratio "${wall[recode]}" "${wall[$name]}")" 30 at-least ;;
-      AVX3_DL)
-        [[ -n $compare ]] &&
-          target "%s x $compare_label" "$(ratio "${wall[mxrplent-compare]}" "${wall[$name]}")" 1 at-least ;;
-    esac
-    row mxrplent "$name" "$prose" "mxrplent, MXRPLENT_TARGET=$t" \
-      "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate") x iconv"
-  done
-  if [[ -n $compare ]]; then
-    row mxrplent mxrplent-compare "$prose" "$compare_label" \
-      "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent-compare]}")" "$iconv_rate") x iconv"
-  fi
-else
-  skip mxrplent mxrplent
+not_found=$("$mxrplent" <"$prose" 2>&1 >/dev/null | grep -c 'Not found' || true)
+mx=$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent]}")
+target "%s x iconv" "$(ratio "$mx" "$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")")" 3 at-least
+target "%s x recode" "$(ratio "${wall[recode]}" "${wall[mxrplent]}")" 20 at-least
+row mxrplent mxrplent "$prose" "mxrplent (copier ${copier_targets[0]:-unknown})" \
+  "$not_found characters reported not found"
+iconv_rate=$(mb_per_s "$(bytes "$latin1")" "${wall[iconv]}")
+for t in "${copier_targets[@]}"; do
+  name=mxrplent-$t
+  case $t in
+    AVX2)
+      target "%s x iconv" "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate")" 4 at-least
+      target "%s x recode" "$(ratio "${wall[recode]}" "${wall[$name]}")" 30 at-least ;;
+    AVX3_DL)
+      [[ -n $compare ]] &&
+        target "%s x $compare_label" "$(ratio "${wall[mxrplent-compare]}" "${wall[$name]}")" 1 at-least ;;
+  esac
+  row mxrplent "$name" "$prose" "mxrplent, MXRPLENT_TARGET=$t" \
+    "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[$name]}")" "$iconv_rate") x iconv"
+done
+if [[ -n $compare ]]; then
+  row mxrplent mxrplent-compare "$prose" "$compare_label" \
+    "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent-compare]}")" "$iconv_rate") x iconv"
 fi
 row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole input"
 row mxrplent recode "$prose" "recode -f u8..ltex"
@@ -186,22 +178,18 @@ row mxrplent cat-latin1 "$latin1" "cat"
 
 say "Measuring refscrub against the flex copy scanner and GNU sed..."
 bib=$work/bib.tex
-[[ -n $refscrub ]] && add refscrub "$bib" "$refscrub"
+add refscrub "$bib" "$refscrub"
 while IFS='|' read -r scanner description flags outcome; do
   [[ $outcome == built ]] && add "$scanner" "$bib" "$tools/$scanner"
 done <"$tools/scanners.txt"
 add sed "$bib" sed -f "$root/bench/bib.sed"
 add cat-bib "$bib" cat
 measure "$runs" 1
-if [[ -n $refscrub ]]; then
-  if [[ -n ${wall[copy-refscrub]:-} ]]; then
-    target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
-  fi
-  target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
-  row refscrub refscrub "$bib" "refscrub"
-else
-  skip refscrub refscrub
+if [[ -n ${wall[copy-refscrub]:-} ]]; then
+  target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
 fi
+target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
+row refscrub refscrub "$bib" "refscrub"
 while IFS='|' read -r scanner description flags outcome; do
   label="$description${flags:+, flex $flags}"
   if [[ $outcome == built ]]; then
@@ -215,7 +203,7 @@ row refscrub cat-bib "$bib" "cat"
 
 say "Measuring mx2xindy against tex2xindy..."
 xml=$work/index.xml idx=$work/index.idx
-[[ -n $mx2xindy ]] && add mx2xindy "$xml" "$mx2xindy"
+add mx2xindy "$xml" "$mx2xindy"
 add tex2xindy "$idx" tex2xindy
 add cat-xml "$xml" cat
 add cat-idx "$idx" cat
@@ -225,19 +213,15 @@ entry_row() {  # INPUT-FILE NAME LABEL
     "$(per_s "$index_entries" "${wall[$2]}") entries/s ($(mb_per_s "$(bytes "$1")" "${wall[$2]}") MB/s)" \
     "$(mib "${rss[$2]}")" "$(note_of "$2")"
 }
-if [[ -n $mx2xindy ]]; then
-  target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
-  entry_row "$xml" mx2xindy mx2xindy
-else
-  skip mx2xindy mx2xindy
-fi
+target "%s x tex2xindy" "$(ratio "${wall[tex2xindy]}" "${wall[mx2xindy]}")" 1 at-least
+entry_row "$xml" mx2xindy mx2xindy
 entry_row "$idx" tex2xindy tex2xindy
 entry_row "$xml" cat-xml cat
 entry_row "$idx" cat-idx cat
 
 say "Measuring start-up on empty input..."
 empty=$work/empty
-[[ -n $mxrplent ]] && add start-mxrplent "$empty" "$mxrplent"
+add start-mxrplent "$empty" "$mxrplent"
 add start-iconv "$empty" iconv -f UTF-8 -t ISO-8859-1
 add start-true "$empty" true
 add start-cat "$empty" cat
@@ -246,13 +230,9 @@ startup_row() {  # NAME LABEL
   emit start-up "$2" empty "$(ms "${wall[$1]}")" "$(mib "${rss[$1]}")" \
     "$(note_of "$1" "$(ratio "${wall[$1]}" "${wall[start-true]}") x true")"
 }
-if [[ -n $mxrplent ]]; then
-  target "%s x true" "$(ratio "${wall[start-mxrplent]}" "${wall[start-true]}")" 1.4 at-most
-  target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 1 at-most
-  startup_row start-mxrplent "mxrplent, table of $table_lines lines"
-else
-  skip start-up mxrplent
-fi
+target "%s x true" "$(ratio "${wall[start-mxrplent]}" "${wall[start-true]}")" 1.4 at-most
+target "%s x iconv" "$(ratio "${wall[start-mxrplent]}" "${wall[start-iconv]}")" 1 at-most
+startup_row start-mxrplent "mxrplent, table of $table_lines lines"
 startup_row start-iconv "iconv -f UTF-8 -t ISO-8859-1"
 startup_row start-true "true"
 startup_row start-cat "cat"
@@ -262,7 +242,7 @@ say "Measuring mxrplent and iconv on small documents (${small_sizes[*]})..."
 for small in "${small_sizes[@]}"; do
   "$gen" prose "$small" >"$work/prose-$small.tex"
   "$gen" prose-latin1 "$small" >"$work/latin1-$small.tex"
-  [[ -n $mxrplent ]] && add "small-mxrplent-$small" "$work/prose-$small.tex" "$mxrplent"
+  add "small-mxrplent-$small" "$work/prose-$small.tex" "$mxrplent"
   add "small-iconv-$small" "$work/latin1-$small.tex" iconv -f UTF-8 -t ISO-8859-1
   measure "$small_runs" 5
   small_row() {  # NAME LABEL INPUT-FILE
@@ -270,30 +250,22 @@ for small in "${small_sizes[@]}"; do
       "$(ms "${wall[$1]}") ($(mb_per_s "$(bytes "$3")" "${wall[$1]}") MB/s)" \
       "$(mib "${rss[$1]}")" "$(note_of "$1")"
   }
-  if [[ -n $mxrplent ]]; then
-    target "%s x iconv's time" \
-      "$(ratio "${wall[small-mxrplent-$small]}" "${wall[small-iconv-$small]}")" 0.8 at-most
-    small_row "small-mxrplent-$small" mxrplent "$work/prose-$small.tex"
-  else
-    skip small mxrplent
-  fi
+  target "%s x iconv's time" \
+    "$(ratio "${wall[small-mxrplent-$small]}" "${wall[small-iconv-$small]}")" 0.8 at-most
+  small_row "small-mxrplent-$small" mxrplent "$work/prose-$small.tex"
   small_row "small-iconv-$small" "iconv -f UTF-8 -t ISO-8859-1" "$work/latin1-$small.tex"
 done
 
 say "Measuring mxcrent on the library directory..."
-if [[ -n $mxcrent ]]; then
-  mkdir -p "$work/lib-mxcrent"
-  cp -R "$library_source/." "$work/lib-mxcrent/"
-  declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
-  add mxcrent "$empty" "$mxcrent"
-  export MXLIBDIR=$work/lib-mxcrent
-  measure "$runs" 1
-  export MXLIBDIR=$lib
-  emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
-    "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
-else
-  skip mxcrent mxcrent
-fi
+mkdir -p "$work/lib-mxcrent"
+cp -R "$library_source/." "$work/lib-mxcrent/"
+declarations=$(find -L "$work/lib-mxcrent" -name '*.ent' -exec cat {} + | grep -c '<!ENTITY' || true)
+add mxcrent "$empty" "$mxcrent"
+export MXLIBDIR=$work/lib-mxcrent
+measure "$runs" 1
+export MXLIBDIR=$lib
+emit mxcrent "mxcrent, $declarations declarations" library "$(ms "${wall[mxcrent]}")" \
+  "$(mib "${rss[mxcrent]}")" "$(note_of mxcrent "$table_lines table lines")"
 
 say "Checking memory at 10M and $big of streamed input..."
 memory_check() {  # NAME CORPUS PROGRAM
@@ -309,11 +281,7 @@ memory_check() {  # NAME CORPUS PROGRAM
 for name in mxrplent refscrub mx2xindy; do
   path=${!name}
   corpus=$(case $name in mxrplent) echo prose ;; refscrub) echo bib ;; *) echo index-xml ;; esac)
-  if [[ -n $path ]]; then
-    memory_check "$name" "$corpus" "$path"
-  else
-    skip memory "$name"
-  fi
+  memory_check "$name" "$corpus" "$path"
 done
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')

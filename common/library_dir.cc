@@ -11,10 +11,6 @@
 
 namespace {
 
-void report_open_failure(const std::string& path) {
-  report("File " + path + " couldn't be opened");
-}
-
 // A descriptor for reading `path`, or -1 when it cannot be opened or is
 // anything but a regular file. O_NONBLOCK keeps a FIFO from waiting for
 // a writer; the check is made on the descriptor itself, so that nothing
@@ -66,11 +62,5 @@ prefixed_ifstream::prefixed_ifstream(std::string name) {
       ::close(fd);
   }
   if (!is_open()) setstate(std::ios::failbit);
-  if (!good()) report_open_failure(path);
-}
-
-prefixed_ofstream::prefixed_ofstream(std::string name) {
-  std::string path = library_path(name);
-  open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!good()) report_open_failure(path);
+  if (!good()) report("File " + path + " couldn't be opened");
 }

@@ -1,5 +1,5 @@
 // The library directory, where the table programs keep their data files,
-// and the two file streams that open names relative to it.
+// and the file stream that opens names relative to it.
 #pragma once
 
 #include <fstream>
@@ -29,11 +29,4 @@ std::string library_path(const std::string& name);
 class prefixed_ifstream : public std::ifstream {
  public:
   explicit prefixed_ifstream(std::string name);
-};
-
-// Opens `name` in the library directory for writing, emptying it first;
-// reports a failure like prefixed_ifstream.
-class prefixed_ofstream : public std::ofstream {
- public:
-  explicit prefixed_ofstream(std::string name);
 };

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 // The prefix is fixed at start-up from MXLIBDIR; the whole-program tests
-// cover its forms. Here: the path joining and the streams.
+// cover its forms. Here: the path joining and the stream.
 namespace {
 
 TEST(LibraryPath, JoinsWithExactlyOneSlashUnlessOneIsThere) {
@@ -15,7 +15,7 @@ TEST(LibraryPath, JoinsWithExactlyOneSlashUnlessOneIsThere) {
   EXPECT_EQ(library_path("/abs"), prefix + (prefix.back() == '/' ? "" : "/") + "/abs");
 }
 
-TEST(PrefixedStreams, ReportAFailedOpenOnceAndStayFailed) {
+TEST(PrefixedIfstream, ReportsAFailedOpenOnceAndStaysFailed) {
   if (std::getenv("MXLIBDIR") != nullptr) GTEST_SKIP() << "needs the default directory";
   ::testing::internal::CaptureStderr();
   prefixed_ifstream in("no/such/file.ent");
@@ -23,11 +23,6 @@ TEST(PrefixedStreams, ReportAFailedOpenOnceAndStayFailed) {
   EXPECT_FALSE(in.good());
   const std::string dir = default_library_dir;
   EXPECT_EQ(message, "mxcrent: File " + dir + "/no/such/file.ent couldn't be opened\n");
-  ::testing::internal::CaptureStderr();
-  prefixed_ofstream out("no/such/dir/mxents.txt");
-  message = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(out.good());
-  EXPECT_EQ(message, "mxcrent: File " + dir + "/no/such/dir/mxents.txt couldn't be opened\n");
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ rm -rf "$out"
 mkdir -p "$out"
 
 program() { printf '%s/%s/%s' "$build_dir" "$1" "$1"; }
-built() { [ -x "$(program "$1")" ]; }
 step() { printf '%-13s %s\n' "$1:" "$2"; }
 count() { grep -c "$@" || true; }
 # N WORD [PLURAL]: "1 WORD", or "N PLURAL" (WORDs unless given)
@@ -37,62 +36,50 @@ step table "$(many "$(count '^0x' "$lib/mxents.txt")" character) from the librar
 $(many "$(count . "$out/mxcrent.log")" message) -> $lib/mxents.txt$(see "$out/mxcrent.log")"
 
 # 2. The article: UTF-8 with region marks to ISO 8859-1, then to PDF.
-if built mxrplent; then
-  status=0
-  MXLIBDIR=$lib "$(program mxrplent)" <"$examples/article.tex" \
-    >"$out/article.tex" 2>"$out/mxrplent.log" || status=$?
-  step article "mxrplent status $status, $(many "$(count 'Not found' "$out/mxrplent.log")" character) \
+status=0
+MXLIBDIR=$lib "$(program mxrplent)" <"$examples/article.tex" \
+  >"$out/article.tex" 2>"$out/mxrplent.log" || status=$?
+step article "mxrplent status $status, $(many "$(count 'Not found' "$out/mxrplent.log")" character) \
 without a macro, $(many "$(count -v 'Not found' "$out/mxrplent.log")" "other message") -> $out/article.tex$(see "$out/mxrplent.log")"
-  if ! command -v pdflatex >/dev/null; then
-    step typeset "skipped: pdflatex is not installed (Debian's texlive-latex-recommended)"
-  elif (cd "$out" && TEXINPUTS=$lib: pdflatex -interaction=nonstopmode -halt-on-error \
-        article.tex >pdflatex.out 2>&1); then
-    pages=$(sed -n 's/^Output written on article\.pdf (\([0-9]* pages\?\).*/\1/p' "$out/article.log")
-    step typeset "pdflatex wrote $pages, $(many "$(count '^!' "$out/article.log")" error), \
+if ! command -v pdflatex >/dev/null; then
+  step typeset "skipped: pdflatex is not installed (Debian's texlive-latex-recommended)"
+elif (cd "$out" && TEXINPUTS=$lib: pdflatex -interaction=nonstopmode -halt-on-error \
+      article.tex >pdflatex.out 2>&1); then
+  pages=$(sed -n 's/^Output written on article\.pdf (\([0-9]* pages\?\).*/\1/p' "$out/article.log")
+  step typeset "pdflatex wrote $pages, $(many "$(count '^!' "$out/article.log")" error), \
 $(many "$(count 'Missing character' "$out/article.log")" "missing character") -> $out/article.pdf"
-  else
-    step typeset "pdflatex failed: $(grep -m 1 '^!' "$out/article.log" || tail -n 1 "$out/pdflatex.out")"
-  fi
 else
-  step article "skipped: mxrplent is not built yet"
+  step typeset "pdflatex failed: $(grep -m 1 '^!' "$out/article.log" || tail -n 1 "$out/pdflatex.out")"
 fi
 
 # 3. The bibliography: LaTeX-coded text to XML, checked by a real parser.
-if built refscrub; then
-  status=0
-  { echo '<references>'; "$(program refscrub)" <"$examples/references.tex" || status=$?
-    echo '</references>'; } >"$out/references.xml"
-  if [ $status -ne 0 ]; then
-    step bibliography "refscrub failed with status $status"
-  elif ! command -v xmllint >/dev/null; then
-    step bibliography "written, not checked: xmllint is not installed (Debian's libxml2-utils) \
+status=0
+{ echo '<references>'; "$(program refscrub)" <"$examples/references.tex" || status=$?
+  echo '</references>'; } >"$out/references.xml"
+if [ $status -ne 0 ]; then
+  step bibliography "refscrub failed with status $status"
+elif ! command -v xmllint >/dev/null; then
+  step bibliography "written, not checked: xmllint is not installed (Debian's libxml2-utils) \
 -> $out/references.xml"
-  elif xmllint --noout "$out/references.xml" 2>"$out/xmllint.log"; then
-    step bibliography "well-formed XML, checked with xmllint -> $out/references.xml"
-  else
-    step bibliography "not well-formed: $(head -n 1 "$out/xmllint.log")"
-  fi
+elif xmllint --noout "$out/references.xml" 2>"$out/xmllint.log"; then
+  step bibliography "well-formed XML, checked with xmllint -> $out/references.xml"
 else
-  step bibliography "skipped: refscrub is not built yet"
+  step bibliography "not well-formed: $(head -n 1 "$out/xmllint.log")"
 fi
 
 # 4. The index: XML index entries to a raw index, then to a typeset index.
-if built mx2xindy; then
-  status=0
-  "$(program mx2xindy)" <"$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
-    status=$?
-  step index "mx2xindy status $status, $(many "$(count '(indexentry' "$out/index.raw")" entry entries), \
+status=0
+"$(program mx2xindy)" <"$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
+  status=$?
+step index "mx2xindy status $status, $(many "$(count '(indexentry' "$out/index.raw")" entry entries), \
 $(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw$(see "$out/mx2xindy.log")"
-  if ! command -v xindy >/dev/null; then
-    step typeset "skipped: xindy is not installed (Debian's xindy)"
-  elif xindy -q -I xindy -M "$lib/mx2xindy.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
-      "$out/index.raw" >"$out/xindy.out" 2>&1; then
-    step typeset "xindy wrote $(many "$(count '\\\(sub\)*item' "$out/index.ind")" "index line"), \
+if ! command -v xindy >/dev/null; then
+  step typeset "skipped: xindy is not installed (Debian's xindy)"
+elif xindy -q -I xindy -M "$lib/mx2xindy.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
+    "$out/index.raw" >"$out/xindy.out" 2>&1; then
+  step typeset "xindy wrote $(many "$(count '\\\(sub\)*item' "$out/index.ind")" "index line"), \
 $(many "$(cat "$out/index.ilg" "$out/xindy.out" | count -i -E 'warning|error')" warning) \
 -> $out/index.ind"
-  else
-    step typeset "xindy failed: $(grep -m 1 -i error "$out/index.ilg" "$out/xindy.out" || true)"
-  fi
 else
-  step index "skipped: mx2xindy is not built yet"
+  step typeset "xindy failed: $(grep -m 1 -i error "$out/index.ilg" "$out/xindy.out" || true)"
 fi

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Big and hostile inputs, measured: each filter over a streamed input of
-# 1 MiB and of 1 GiB (peak memory must not grow with the input), over one
-# line of 100 MB without a newline, and mxcrent over an entity file of one
-# million declarations, and mxrplent over region marks that nest 256 MiB
-# deep. Inputs come from generators through pipes and are
-# never stored, but for the entity file. Prints one markdown table. The
-# cut at SIZE falls inside a unit, so a region or an entry is left open
-# at the end, and its one message is expected.
+# Hostile inputs, measured: each filter over one line of 100 MB without a
+# newline, mxrplent over region marks that nest 256 MiB deep, and mxcrent
+# over an entity file of one million declarations. Peak memory on 1 GiB of
+# streamed input is checked by the memory rows of bench/run.sh. Inputs come
+# from generators through pipes and are never stored, but for the entity
+# file. Prints one markdown table. The cut at SIZE falls inside a unit, so
+# a region or an entry is left open at the end, and its one message is
+# expected.
 #
 # Usage: bench/hostile/big_inputs.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -30,22 +30,15 @@ printf '0x3b1\talpha                    "$\\alpha${}"\n0x2014\tmdash            
   >"$scratch/lib/mxents.txt"
 export MXLIBDIR=$scratch/lib
 
-# stream UNIT SIZE [join]: the unit repeated up to SIZE bytes, one a line,
-# or all on one line with "join".
-stream() {
-  if [ "${3:-}" = join ]; then
-    yes -- "$1" | tr -d '\n' | head -c "$2"
-  else
-    yes -- "$1" | head -c "$2"
-  fi
-}
+# stream UNIT SIZE: the unit repeated up to SIZE bytes, all on one line.
+stream() { yes -- "$1" | tr -d '\n' | head -c "$2"; }
 
-# measure LABEL PROGRAM SIZE [join]: one table row.
+# measure LABEL PROGRAM SIZE: one table row.
 measure() {
-  local label=$1 program=$2 size=$3 join=${4:-} unit_var=${2}_unit
+  local label=$1 program=$2 size=$3 unit_var=${2}_unit
   local out status messages seconds peak_kb
   # The generator ends on a broken pipe; only the program's status counts.
-  out=$( { set +o pipefail; stream "${!unit_var}" "$size" "$join" |
+  out=$( { set +o pipefail; stream "${!unit_var}" "$size" |
            /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/$program/$program" 2>"$scratch/err" |
            wc -c; } )
   messages=$(grep -c . "$scratch/err" || true)
@@ -60,9 +53,7 @@ measure() {
 echo "| Program | Input | Size | Time | Rate | Peak RSS | Result |"
 echo "|---|---|---|---|---|---|---|"
 for program in mxrplent refscrub mx2xindy; do
-  measure "lines" "$program" 1M
-  measure "lines" "$program" 1G
-  measure "one line" "$program" 100M join
+  measure "one line" "$program" 100M
 done
 
 # Region marks that nest without end: start math and start text in turn,
@@ -72,7 +63,7 @@ mxrplent_math_text_unit=$(printf '\xc2\x96\xc2\x98')
 mxrplent_three_unit=$(printf '\xc2\x96\xc2\x86\xc2\x98')
 nesting() {  # LABEL UNIT
   local seconds peak_kb status
-  { set +o pipefail; stream "$2" 256M join |
+  { set +o pipefail; stream "$2" 256M |
       /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/mxrplent/mxrplent" \
         >/dev/null 2>"$scratch/err"; } || true
   read -r seconds peak_kb status < <(tail -n 1 "$scratch/time")

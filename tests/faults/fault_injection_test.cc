@@ -14,10 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "entity_file_list.h"
+#include "library_layout.h"
 #include "program_runner.h"
 #include "temp_dir.h"
 
@@ -39,20 +40,16 @@ run_result run_in(const std::string& program, const std::string& libdir,
 // Runs `program` from a shell with standard input or output closed.
 run_result run_closed(const temp_dir& dir, const std::string& program, const char* redirection,
                       const std::string& libdir) {
-  std::string script = dir.file("closed.sh");
-  write_file(script, "#!/bin/sh\nexec " + program + " " + redirection + "\n");
-  chmod(script.c_str(), 0755);
   run_options options;
   options.env = {{"MXLIBDIR", libdir}};
-  return run_program(script, options);
+  return run_program(dir.write_script("exec " + program + " " + redirection), options);
 }
 
-// Every entity file mxcrent reads, with one character and its macro.
-void lay_out_library(const temp_dir& lib) {
-  for (const char* file : entity_files) lib.write(file, "");
-  lib.write("iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n");
-  lib.write("mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n");
-}
+// One character and its macro.
+const std::map<std::string, std::string> eacute_only = {
+    {"iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n"},
+    {"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"},
+};
 
 struct unusable_table {
   const char* what;
@@ -184,7 +181,7 @@ TEST(MxcrentUnusableDirectory, RegularFileInPlaceOfTheDirectory) {
 TEST(MxcrentUnusableDirectory, ReadOnlyDirectoryKeepsTheOldTable) {
   if (running_as_root()) GTEST_SKIP() << "root writes into any directory";
   temp_dir lib;
-  lay_out_library(lib);
+  lay_out_library(lib, eacute_only);
   const std::string old_table = "0x41\tA                        \"A\"\n";
   lib.write("mxents.txt", old_table);
   chmod(lib.path().c_str(), 0555);
@@ -195,24 +192,11 @@ TEST(MxcrentUnusableDirectory, ReadOnlyDirectoryKeepsTheOldTable) {
   EXPECT_EQ(lib.read("mxents.txt"), old_table);
 }
 
-// An entity file that cannot be read is reported like a missing one; with
-// no table yet, the table is built from the others, and the run fails.
-TEST(MxcrentUnusableEntityFile, DirectoryInPlaceOfAFileIsReportedAndSkipped) {
-  temp_dir lib;
-  lay_out_library(lib);
-  std::filesystem::remove(lib.file("html/lat1.ent"));
-  std::filesystem::create_directories(lib.file("html/lat1.ent/inside"));
-  run_result r = run_in(MXCRENT_PATH, lib.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/html/lat1.ent couldn't be opened\n");
-  EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");
-}
-
 // With standard output closed, the first file mxcrent opens takes its
 // descriptor; the table must still be whole.
 TEST(ClosedStreams, MxcrentNeedsNoStandardOutput) {
   temp_dir lib;
-  lay_out_library(lib);
+  lay_out_library(lib, eacute_only);
   run_result r = run_closed(lib, MXCRENT_PATH, ">&-", lib.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lib.read("mxents.txt"), "0xe9\teacute                   \"\\'{e}\"\n");

@@ -5,51 +5,43 @@
 # with the style that the library directory carries. Then the sample
 # Makefile runs the whole toolchain with the uninstalled programs, and
 # again finds nothing to do.
-# Usage: examples.sh SOURCE_DIR BUILD_DIR "PROGRAM..."
+# Usage: examples.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 examples=$1/examples
 build=$2
-programs=" $3 "
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # In a cross build the programs run through the emulator named here.
 read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
 status=0
 fail() { echo "$*"; status=1; }
-has() { [[ $programs = *" $1 "* ]]; }
 quiet() { # NAME: the program said nothing on standard error
   [ ! -s "$tmp/$1.err" ] || fail "$1 said: $(head -n 3 "$tmp/$1.err")"
 }
 
-if has mxcrent && has mxrplent; then
-  lib=$tmp/lib
-  cp -R "$build/lib" "$lib"
-  MXLIBDIR=$lib "${emulator[@]}" "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" ||
-    fail "mxcrent failed"
-  MXLIBDIR=$lib "${emulator[@]}" "$build/mxrplent/mxrplent" <"$examples/article.tex" \
-    >"$tmp/article.tex" 2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
-  quiet mxrplent
-  ! LC_ALL=C grep -q $'[\x80-\x9f]' "$tmp/article.tex" || fail "region marks left in article.tex"
-fi
+lib=$tmp/lib
+cp -R "$build/lib" "$lib"
+MXLIBDIR=$lib "${emulator[@]}" "$build/mxcrent/mxcrent" 2>"$tmp/mxcrent.err" ||
+  fail "mxcrent failed"
+MXLIBDIR=$lib "${emulator[@]}" "$build/mxrplent/mxrplent" <"$examples/article.tex" \
+  >"$tmp/article.tex" 2>"$tmp/mxrplent.err" || fail "mxrplent failed on article.tex"
+quiet mxrplent
+! LC_ALL=C grep -q $'[\x80-\x9f]' "$tmp/article.tex" || fail "region marks left in article.tex"
 
-if has refscrub; then
-  { echo '<references>'
-    "${emulator[@]}" "$build/refscrub/refscrub" <"$examples/references.tex" || fail "refscrub failed"
-    echo '</references>'; } >"$tmp/references.xml"
-  xmllint --noout "$tmp/references.xml" || fail "references.tex does not give well-formed XML"
-fi
+{ echo '<references>'
+  "${emulator[@]}" "$build/refscrub/refscrub" <"$examples/references.tex" || fail "refscrub failed"
+  echo '</references>'; } >"$tmp/references.xml"
+xmllint --noout "$tmp/references.xml" || fail "references.tex does not give well-formed XML"
 
-if has mx2xindy; then
-  "${emulator[@]}" "$build/mx2xindy/mx2xindy" <"$examples/index.xml" >"$tmp/index.raw" \
-    2>"$tmp/mx2xindy.err" ||
-    fail "mx2xindy failed on index.xml"
-  quiet mx2xindy
-  xindy -q -I xindy -M "$build/lib/mx2xindy.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
-    "$tmp/index.raw" >"$tmp/xindy.out" 2>&1 || fail "xindy failed: $(cat "$tmp/xindy.out")"
-  ! grep -i -E "warning|error" "$tmp/index.ilg" "$tmp/xindy.out" || fail "xindy complained about index.raw"
-  grep -q 'model of, \\emph{2}--\\emph{4}' "$tmp/index.ind" || fail "index.ind lacks the page range"
-fi
-if has mxcrent && has mxrplent && has refscrub && has mx2xindy && command -v pdflatex >/dev/null; then
+"${emulator[@]}" "$build/mx2xindy/mx2xindy" <"$examples/index.xml" >"$tmp/index.raw" \
+  2>"$tmp/mx2xindy.err" ||
+  fail "mx2xindy failed on index.xml"
+quiet mx2xindy
+xindy -q -I xindy -M "$build/lib/mx2xindy.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
+  "$tmp/index.raw" >"$tmp/xindy.out" 2>&1 || fail "xindy failed: $(cat "$tmp/xindy.out")"
+! grep -i -E "warning|error" "$tmp/index.ilg" "$tmp/xindy.out" || fail "xindy complained about index.raw"
+grep -q 'model of, \\emph{2}--\\emph{4}' "$tmp/index.ind" || fail "index.ind lacks the page range"
+if command -v pdflatex >/dev/null; then
   work=$tmp/make
   mkdir "$work"
   make_toolchain() {

@@ -14,7 +14,7 @@ patterns=(
   '^code points with macro: [0-9]+ \(table lines\)$'
   '^coverage:               [0-9]+ of [0-9]+ code points outside ASCII and U\+00A1-U\+00FF \([0-9]+\.[0-9]%\)$'
   '^warnings:               [0-9]+ \(-?[0-9]+ from mxlatex\.ent\)$'
-  '^table build time:       [0-9]+\.[0-9]{3} ms \(best of 20\)$'
+  '^table build time:       see the mxcrent row of bench/run\.sh$'
 )
 status=0
 if [ "${#lines[@]}" -ne "${#patterns[@]}" ]; then

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "entity_file_list.h"
+#include "library_layout.h"
 #include "program_runner.h"
 #include "temp_dir.h"
 
@@ -27,17 +28,9 @@ run_result run_mxcrent(const std::string& libdir, const std::string& working_dir
   return run_program(MXCRENT_PATH, options);
 }
 
-// A library directory with every listed file; the given ones have content.
-void lay_out(const temp_dir& dir, const std::map<std::string, std::string>& content) {
-  for (const char* file : entity_files) {
-    auto it = content.find(file);
-    dir.write(file, it == content.end() ? "" : it->second);
-  }
-}
-
 TEST(Mxcrent, JoinsTheFilesInTheirOrder) {
   temp_dir lib;
-  lay_out(lib, {
+  lay_out_library(lib, {
       {"iso8879/isoamsr.ent", "<!ENTITY rarr \"&#x2192;\" ><!-- arrow -->\n"
                               "<!ENTITY Aacute \"&#x00C1;\">\n"},
       {"iso9573-13/isoamsr.ent", "<!ENTITY rarr \"&#x21D2;\">\n"
@@ -134,7 +127,7 @@ TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
   for (int i = 0; i < 2000; ++i)
     big += "<!ENTITY uc--" + std::to_string(0x4e00 + i) + " \"\\cjk{" + std::to_string(i) +
            "}\">\n";
-  lay_out(lib, {{"mxlatex.ent", big}});
+  lay_out_library(lib, {{"mxlatex.ent", big}});
   const std::string old_table = "0x41\tA                        \"A\"\n";
   lib.write("mxents.txt", old_table);
   run_options options;
@@ -151,7 +144,7 @@ TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
 
 TEST(Mxcrent, RenameFailureIsAWriteError) {
   temp_dir lib;
-  lay_out(lib, {});
+  lay_out_library(lib);
   std::filesystem::create_directories(lib.file("mxents.txt/keep"));
   run_result r = run_mxcrent(lib.path());
   EXPECT_EQ(r.status, 1);
@@ -188,7 +181,7 @@ TEST(Mxcrent, TableKeepsTheModeOfTheOneItReplaces) {
   };
   for (const auto& c : cases) {
     temp_dir lib;
-    lay_out(lib, {});
+    lay_out_library(lib);
     if (c.old_mode) {
       lib.write("mxents.txt", "old\n");
       chmod(lib.file("mxents.txt").c_str(), *c.old_mode);
@@ -205,7 +198,7 @@ TEST(Mxcrent, TableKeepsTheModeOfTheOneItReplaces) {
 TEST(Mxcrent, RootKeepsTheOwnerAndGroupOfTheOldTable) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
   temp_dir lib;
-  lay_out(lib, {});
+  lay_out_library(lib);
   lib.write("mxents.txt", "old\n");
   ASSERT_EQ(chown(lib.file("mxents.txt").c_str(), 4321, 8765), 0);
   chmod(lib.file("mxents.txt").c_str(), 0640);
@@ -222,12 +215,9 @@ TEST(Mxcrent, RootKeepsTheOwnerAndGroupOfTheOldTable) {
 // that waits forever fails instead of hanging the test.
 run_result run_mxcrent_with_timeout(const std::string& libdir) {
   temp_dir scripts;
-  std::string script = scripts.file("run.sh");
-  write_file(script, std::string("#!/bin/sh\nexec timeout 20 ") + MXCRENT_PATH + "\n");
-  chmod(script.c_str(), 0755);
   run_options options;
   options.env = {{"MXLIBDIR", libdir}};
-  return run_program(script, options);
+  return run_program(scripts.write_script(std::string("exec timeout 20 ") + MXCRENT_PATH), options);
 }
 
 struct failed_input {
@@ -270,7 +260,7 @@ TEST_P(MxcrentFailedInput, KeepsAnExistingTableAndFails) {
   for (bool table_exists : {true, false}) {
     SCOPED_TRACE(table_exists ? "with a table" : "without a table");
     temp_dir lib;
-    lay_out(lib, {{"iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n"},
+    lay_out_library(lib, {{"iso8879/isolat1.ent", "<!ENTITY eacute \"&#233;\">\n"},
                   {"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"}});
     if (!c.make(lib.file(c.file))) GTEST_SKIP() << "cannot make " << c.what;
     if (table_exists) lib.write("mxents.txt", old_table);
@@ -303,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A symbolic link to a regular file is a regular file to the reader.
 TEST(Mxcrent, LinkedEntityFileIsRead) {
   temp_dir lib;
-  lay_out(lib, {{"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"}});
+  lay_out_library(lib, {{"mxlatex.ent", "<!ENTITY eacute \"\\'{e}\">\n"}});
   lib.write("elsewhere/lat1.ent", "<!ENTITY eacute \"&#233;\">\n");
   std::filesystem::remove(lib.file("html/lat1.ent"));
   ASSERT_EQ(symlink("../elsewhere/lat1.ent", lib.file("html/lat1.ent").c_str()), 0);
@@ -315,7 +305,7 @@ TEST(Mxcrent, LinkedEntityFileIsRead) {
 TEST(Mxcrent, OddLinesAreReadWithoutLoss) {
   temp_dir lib;
   std::string long_line = "<!ENTITY long \"&#x3B1;\">" + std::string(2'000'000, ' ') + "\n";
-  lay_out(lib, {
+  lay_out_library(lib, {
       {"iso8879/isogrk1.ent", long_line + "<!ENTITY cut \"&#x3B2;\n<!ENTITY beta \"&#x3B2;\">\n"
                               "<!ENTITY  \n<!ENTITY name-only\n"
                               "<!ENTITY caf\xc3\xa9 \"&#x3B3;\">\n"},
@@ -340,7 +330,7 @@ namespace {
 // one that loses to an earlier file; mxlatex.ent names none.
 TEST(LibraryFigures, CountsWhatTheReaderSees) {
   temp_dir lib;
-  lay_out(lib, {
+  lay_out_library(lib, {
       {"iso8879/isoamsr.ent", "<!ENTITY rarr \"&#x2192;\">\n<!ENTITY % param \"x\">\n"
                               "<!ENTITY Eacute \"&#xC9;\">\n<!ENTITY broken\n"},
       {"iso9573-13/isoamsr.ent", "<!ENTITY rarr \"&#x21D2;\">\n"},

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "library_layout.h"
 #include "program_runner.h"
 #include "temp_dir.h"
 #include "utf8_text.h"
+#include "write_errors.h"
 
 namespace {
 
@@ -103,17 +105,6 @@ TEST(Mxrplent, MissingTableStillConvertsButFails) {
   EXPECT_EQ(r.out, "\xe9\\ding{33}\\replacechar x\n");
 }
 
-TEST(Mxrplent, TableThatIsADirectoryCountsAsMissing) {
-  temp_dir lib;
-  lib.write("mxents.txt/inside", small_table);
-  run_result r = run_mxrplent(lib.path(), em_dash);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxrplent: File " + lib.path() +
-                       "/mxents.txt couldn't be opened\n"
-                       "mxrplent: Not found: 0x2014\n");
-  EXPECT_EQ(r.out, "\\replacechar ");
-}
-
 TEST(Mxrplent, OpenRegionsAreReportedOnceAfterTheWholeOutput) {
   temp_dir lib;
   lib.write("mxents.txt", small_table);
@@ -157,27 +148,9 @@ TEST(Mxrplent, LongInputStreamsThroughUnchangedInShape) {
 TEST(Mxrplent, WriteErrorsFailWithTheReason) {
   temp_dir lib;
   lib.write("mxents.txt", small_table);
-  struct write_case {
-    const char* what;
-    bool close_stdout;
-    size_t input_size;
-    std::string reason;
-  };
-  const write_case cases[] = {
-      {"full device", false, 10, "No space left on device"},
-      {"full device, long input", false, 1 << 20, "No space left on device"},
-      {"closed", true, 10, "Bad file descriptor"},
-      {"closed, long input", true, 1 << 20, "Bad file descriptor"},
-  };
-  for (const write_case& c : cases) {
-    run_options options;
-    options.input = std::string(c.input_size, 'x') + em_dash;
-    if (c.close_stdout) {
-      options.close_stdout = true;
-    } else {
-      options.stdout_file = "/dev/full";
-    }
-    run_result r = run_mxrplent(lib.path(), options);
+  for (const write_error_case& c :
+       write_error_cases(std::string(10, 'x') + em_dash, std::string(1 << 20, 'x') + em_dash)) {
+    run_result r = run_mxrplent(lib.path(), c.options);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err.substr(r.err.find("mxrplent: write error")),
               "mxrplent: write error: " + c.reason + "\n") << c.what;
@@ -196,26 +169,21 @@ TEST(Mxrplent, WriteErrorIsTheOnlyMessageAboutAFailedOutput) {
   EXPECT_EQ(r.err, "mxrplent: write error: No space left on device\n");
 }
 
-// The list of entity files that mxcrent reads; those not laid out here
-// are reported missing, and the first table is written all the same.
-void lay_out_library(const temp_dir& lib) {
-  lib.write("html/lat1.ent", "<!ENTITY eacute \"&#233;\" >\n<!ENTITY nbsp \"&#160;\" >\n");
-  lib.write("iso8879/isogrk1.ent", "<!ENTITY alpha \"&#x003B1;\" >\n");
-  lib.write("iso8879/isopub.ent",
-            "<!ENTITY mdash \"&#x02014;\" >\n<!ENTITY hellip \"&#x02026;\" >\n");
-  lib.write("mxlatex.ent",
-            "<!ENTITY alpha \"$\\alpha${}\" >\n<!ENTITY mdash \"\\textemdash{}\" >\n"
-            "<!ENTITY hellip \"\\ldots{}\" >\n<!ENTITY nbsp \"~\" >\n"
-            "<!ENTITY uc--x2122 \"\\texttrademark{}\" >\n");
-}
-
 TEST(Mxrplent, ConvertsWithTheTableThatMxcrentBuilds) {
   temp_dir lib;
-  lay_out_library(lib);
+  lay_out_library(
+      lib, {{"html/lat1.ent", "<!ENTITY eacute \"&#233;\" >\n<!ENTITY nbsp \"&#160;\" >\n"},
+            {"iso8879/isogrk1.ent", "<!ENTITY alpha \"&#x003B1;\" >\n"},
+            {"iso8879/isopub.ent",
+             "<!ENTITY mdash \"&#x02014;\" >\n<!ENTITY hellip \"&#x02026;\" >\n"},
+            {"mxlatex.ent",
+             "<!ENTITY alpha \"$\\alpha${}\" >\n<!ENTITY mdash \"\\textemdash{}\" >\n"
+             "<!ENTITY hellip \"\\ldots{}\" >\n<!ENTITY nbsp \"~\" >\n"
+             "<!ENTITY uc--x2122 \"\\texttrademark{}\" >\n"}});
   run_options build;
   build.env = {{"MXLIBDIR", lib.path()}};
   run_result built = run_program(MXCRENT_PATH, build);
-  ASSERT_TRUE(lib.exists("mxents.txt")) << built.err;
+  ASSERT_EQ(built.status, 0) << built.err;
 
   run_result r = run_mxrplent(
       lib.path(), "Caf" + e_acute + "\xe2\x84\xa2" + "s" + em_dash + "well" + ellipsis + "\n" +

@@ -1,5 +1,7 @@
 #include "temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,13 @@ void temp_dir::write(const std::string& name, const std::string& content) const 
 std::string temp_dir::read(const std::string& name) const { return read_file(file(name)); }
 
 bool temp_dir::exists(const std::string& name) const { return fs::exists(file(name)); }
+
+std::string temp_dir::write_script(const std::string& body) const {
+  std::string path = file("run.sh");
+  write_file(path, "#!/bin/sh\n" + body + "\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -18,6 +18,10 @@ class temp_dir {
   void write(const std::string& name, const std::string& content) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // Writes an executable shell script run.sh with `body` and returns its
+  // path, for runs that need a redirection, a time limit or a second
+  // program.
+  std::string write_script(const std::string& body) const;
 
  private:
   std::string path_;
