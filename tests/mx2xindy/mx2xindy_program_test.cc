@@ -13,6 +13,7 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "write_errors.h"
 
 namespace {
 
@@ -331,31 +332,11 @@ std::string many_entries(int count) {
   return text;
 }
 
-run_options writing_to(const std::string& stdout_file, const std::string& input) {
-  run_options options;
-  options.input = input;
-  options.stdout_file = stdout_file;
-  return options;
-}
-
 TEST(Mx2xindyOutput, WriteErrorIsReportedOnce) {
-  run_options closed_stdout;
-  closed_stdout.input = entry("a");
-  closed_stdout.close_stdout = true;
-  struct {
-    const char* name;
-    run_options options;
-    const char* reason;
-  } cases[] = {
-      {"full device, small output", writing_to("/dev/full", entry("a")), "No space left on device"},
-      {"full device, output larger than any buffer", writing_to("/dev/full", many_entries(20000)),
-       "No space left on device"},
-      {"closed standard output", closed_stdout, "Bad file descriptor"},
-  };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const write_error_case& c : write_error_cases(entry("a"), many_entries(20000))) {
+    SCOPED_TRACE(c.what);
     run_result r = run_program(MX2XINDY_PATH, c.options);
-    EXPECT_EQ(r.err, std::string("mx2xindy: write error: ") + c.reason + "\n");
+    EXPECT_EQ(r.err, "mx2xindy: write error: " + c.reason + "\n");
     EXPECT_EQ(r.status, 2);
   }
 }
