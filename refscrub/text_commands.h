@@ -1,0 +1,247 @@
+// What refscrub writes for LaTeX's text commands: the character or text
+// that each one typesets, as XML character data. The characters of LaTeX's
+// own tables are generated into latex_chars.inc; the rest is listed here.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+struct letter_word {
+  std::string_view name;
+  char32_t code_point;
+};
+
+struct accent_mark {
+  std::string_view command;  // "'" or "v", without the backslash
+  char32_t mark;             // the combining character
+};
+
+struct composition {
+  char32_t base;
+  char32_t mark;
+  char32_t composed;
+};
+
+struct text_word {
+  std::string_view name;
+  std::string_view text;
+};
+
+#include "latex_chars.inc"
+
+// Words that give a text of their own, or nothing. Looked up before
+// LaTeX's tables, so that \OE and \oe stay two letters.
+constexpr text_word text_words[] = {
+    {"AA", "&#xc5;"},
+    {"AMSLaTeX", "AMS-LaTeX"},
+    {"AMSTeX", "AMS-TeX"},
+    {"AmS", "AMS"},
+    {"AmSLaTeX", "AMS-LaTeX"},
+    {"AmSTeX", "AMS-TeX"},
+    {"BibLaTeX", "BibLaTeX"},
+    {"BibTeX", "BibTeX"},
+    {"ConTeXt", "ConTeXt"},
+    {"Dash", "&#x2014;"},
+    {"Huge", ""},
+    {"LARGE", ""},
+    {"LaTeX", "LaTeX"},
+    {"LaTeXe", "LaTeX2&#x3b5;"},
+    {"Large", ""},
+    {"LuaLaTeX", "LuaLaTeX"},
+    {"LuaTeX", "LuaTeX"},
+    {"LyX", "LyX"},
+    {"METAFONT", "METAFONT"},
+    {"METAPOST", "MetaPost"},
+    {"MF", "METAFONT"},
+    {"MP", "MetaPost"},
+    {"MetaPost", "MetaPost"},
+    {"OE", "OE"},
+    {"P", "&#xb6;"},
+    {"POSTSCRIPT", "PostScript"},
+    {"PS", "PostScript"},
+    {"PiCTeX", "PiCTeX"},
+    {"S", "&#xa7;"},
+    {"SLiTeX", "SLiTeX"},
+    {"SliTeX", "SliTeX"},
+    {"TUB", "TUGboat"},
+    {"TeX", "TeX"},
+    {"XeLaTeX", "XeLaTeX"},
+    {"XeTeX", "XeTeX"},
+    {"aa", "&#xe5;"},
+    {"allowbreak", ""},
+    {"b", ""},
+    {"bf", ""},
+    {"bfseries", ""},
+    {"bibitem", ""},
+    {"boldmath", ""},
+    {"break", ""},
+    {"c", ""},
+    {"cal", ""},
+    {"cite", ""},
+    {"copyright", "&#xa9;"},
+    {"d", ""},
+    {"dag", "&#x2020;"},
+    {"dash", "&#x2013;"},
+    {"ddag", "&#x2021;"},
+    {"dots", "&#x2026;"},
+    {"eTeX", "&#x3b5;-TeX"},
+    {"em", ""},
+    {"emdash", "&#x2014;"},
+    {"emph", ""},
+    {"endash", "&#x2013;"},
+    {"enskip", "&#x2002;"},
+    {"enspace", "&#x2002;"},
+    {"ensuremath", ""},
+    {"euro", "&#x20ac;"},
+    {"flq", "&#x2039;"},
+    {"flqq", "&#xab;"},
+    {"footnotesize", ""},
+    {"frq", "&#x203a;"},
+    {"frqq", "&#xbb;"},
+    {"glq", "&#x201a;"},
+    {"glqq", "&#x201e;"},
+    {"grq", "&#x2018;"},
+    {"grqq", "&#x201c;"},
+    {"guillemotleft", "&#xab;"},
+    {"guillemotright", "&#xbb;"},
+    {"hbox", ""},
+    {"hfil", ""},
+    {"hfill", ""},
+    {"hologo", ""},
+    {"hskip", ""},
+    {"hspace", ""},
+    {"huge", ""},
+    {"ignorespaces", ""},
+    {"indent", ""},
+    {"it", ""},
+    {"item", " "},
+    {"itshape", ""},
+    {"k", ""},
+    {"kern", ""},
+    {"large", ""},
+    {"ldots", "&#x2026;"},
+    {"linebreak", ""},
+    {"lq", "&#x2018;"},
+    {"mbox", ""},
+    {"mdseries", ""},
+    {"negthinspace", ""},
+    {"newblock", ""},
+    {"newline", " "},
+    {"nobreak", ""},
+    {"noindent", ""},
+    {"nolinebreak", ""},
+    {"normalfont", ""},
+    {"normalsize", ""},
+    {"null", ""},
+    {"oe", "oe"},
+    {"path", ""},
+    {"pounds", "&#xa3;"},
+    {"protect", ""},
+    {"qquad", "&#x2003;&#x2003;"},
+    {"quad", "&#x2003;"},
+    {"r", ""},
+    {"relax", ""},
+    {"rm", ""},
+    {"rmfamily", ""},
+    {"rq", "&#x2019;"},
+    {"sc", ""},
+    {"scriptsize", ""},
+    {"scshape", ""},
+    {"sf", ""},
+    {"sffamily", ""},
+    {"sl", ""},
+    {"slash", "/"},
+    {"slshape", ""},
+    {"small", ""},
+    {"smc", ""},
+    {"space", " "},
+    {"ssf", ""},
+    {"t", ""},
+    {"textasciicircum", "^"},
+    {"textasciitilde", "~"},
+    {"textbackslash", "&#x5c;"},
+    {"textbar", "|"},
+    {"textbf", ""},
+    {"textbraceleft", "{"},
+    {"textbraceright", "}"},
+    {"textcommabelow", ""},
+    {"textdollar", "$"},
+    {"textgreater", "&gt;"},
+    {"textit", ""},
+    {"textless", "&lt;"},
+    {"textmd", ""},
+    {"textnormal", ""},
+    {"textquotedbl", "\""},
+    {"textquotesingle", "'"},
+    {"textrm", ""},
+    {"textsc", ""},
+    {"textsf", ""},
+    {"textsl", ""},
+    {"textsuperscript", ""},
+    {"texttt", ""},
+    {"textunderscore", "_"},
+    {"textup", ""},
+    {"thinspace", "&#x2009;"},
+    {"tiny", ""},
+    {"tt", ""},
+    {"ttfamily", ""},
+    {"u", ""},
+    {"unboldmath", ""},
+    {"underbar", ""},
+    {"underline", ""},
+    {"unskip", ""},
+    {"upshape", ""},
+    {"url", ""},
+    {"v", ""},
+    {"verb", ""},
+    {"vskip", ""},
+    {"vspace", ""},
+};
+
+// Control symbols other than accents: a backslash and one character.
+constexpr text_word control_symbols[] = {
+    {"\t", " "},       {"\n", " "},       {" ", " "},        {"!", ""},  {"#", "#"},
+    {"$", "$"},        {"%", "%"},        {"&", "&amp;"},    {",", "&#x2009;"},
+    {"-", ""},         {"/", ""},         {":", "&#x205f;"}, {";", "&#x2005;"},
+    {"@", ""},         {"_", "_"},        {"{", "{"},        {"}", "}"},
+};
+
+// What an accent on nothing ("\'{}") typesets: the accent alone.
+constexpr text_word lone_accents[] = {
+    {"\"", "&#xa8;"}, {"'", "&#xb4;"},  {".", "&#x2d9;"}, {"=", "&#xaf;"},  {"H", "&#x2dd;"},
+    {"^", "^"},       {"`", "`"},       {"b", "_"},       {"c", "&#xb8;"},  {"d", "."},
+    {"k", "&#x2db;"}, {"r", "&#x2da;"}, {"t", "&#x2040;"}, {"textcommabelow", ","},
+    {"u", "&#x2d8;"}, {"v", "&#x2c7;"}, {"~", "~"},
+};
+
+template <typename Entry, size_t n>
+constexpr bool sorted_by_name(const Entry (&table)[n]) {
+  return std::is_sorted(table, table + n,
+                        [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+static_assert(sorted_by_name(text_words) && sorted_by_name(dfu_words));
+static_assert(sorted_by_name(control_symbols) && sorted_by_name(lone_accents));
+
+template <typename Entry, size_t n>
+constexpr const Entry* find_by_name(const Entry (&table)[n], std::string_view name) {
+  const Entry* it = std::lower_bound(table, table + n, name,
+                                     [](const Entry& e, std::string_view key) { return e.name < key; });
+  return it != table + n && it->name == name ? it : nullptr;
+}
+
+constexpr char32_t mark_of_accent(std::string_view command) {
+  for (const accent_mark& a : accent_marks)
+    if (a.command == command) return a.mark;
+  return 0;
+}
+
+// The precomposed character of base and mark, or 0 if Unicode has none.
+constexpr char32_t compose(char32_t base, char32_t mark) {
+  const composition* end = compositions + std::size(compositions);
+  const composition* it = std::lower_bound(
+      compositions, end, composition{base, mark, 0}, [](const composition& a, const composition& b) {
+        return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+      });
+  return it != end && it->base == base && it->mark == mark ? it->composed : 0;
+}
