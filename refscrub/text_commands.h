@@ -30,8 +30,10 @@ struct text_word {
 
 #include "latex_chars.inc"
 
-// Words that give a text of their own, or nothing. Looked up before
-// LaTeX's tables, so that \OE and \oe stay two letters.
+// Words that give a text of their own, or nothing: logos, symbols,
+// spaces, font switches, commands whose argument stays as text, and
+// biblatex's punctuation commands. Looked up before LaTeX's tables, so
+// that \OE and \oe stay two letters.
 constexpr text_word text_words[] = {
     {"AA", "&#xc5;"},
     {"AMSLaTeX", "AMS-LaTeX"},
@@ -69,6 +71,19 @@ constexpr text_word text_words[] = {
     {"XeLaTeX", "XeLaTeX"},
     {"XeTeX", "XeTeX"},
     {"aa", "&#xe5;"},
+    {"acro", ""},
+    {"addabbrvspace", " "},
+    {"addcolon", ":"},
+    {"addcomma", ","},
+    {"adddot", "."},
+    {"adddotspace", ". "},
+    {"addnbspace", "&#160;"},
+    {"addnbthinspace", "&#x202f;"},
+    {"addperiod", "."},
+    {"addsemicolon", ";"},
+    {"addslash", "/"},
+    {"addspace", " "},
+    {"addthinspace", "&#x2009;"},
     {"allowbreak", ""},
     {"b", ""},
     {"bf", ""},
@@ -90,6 +105,7 @@ constexpr text_word text_words[] = {
     {"emdash", "&#x2014;"},
     {"emph", ""},
     {"endash", "&#x2013;"},
+    {"enquote", ""},
     {"enskip", "&#x2002;"},
     {"enspace", "&#x2002;"},
     {"ensuremath", ""},
@@ -114,6 +130,7 @@ constexpr text_word text_words[] = {
     {"huge", ""},
     {"ignorespaces", ""},
     {"indent", ""},
+    {"isdot", ""},
     {"it", ""},
     {"item", " "},
     {"itshape", ""},
@@ -125,12 +142,18 @@ constexpr text_word text_words[] = {
     {"lq", "&#x2018;"},
     {"mbox", ""},
     {"mdseries", ""},
+    {"mkbibacro", ""},
+    {"mkbibbrackets", ""},
+    {"mkbibemph", ""},
+    {"mkbibparens", ""},
+    {"mkbibquote", ""},
     {"negthinspace", ""},
     {"newblock", ""},
     {"newline", " "},
     {"nobreak", ""},
     {"noindent", ""},
     {"nolinebreak", ""},
+    {"nopunct", ""},
     {"normalfont", ""},
     {"normalsize", ""},
     {"null", ""},
@@ -191,6 +214,7 @@ constexpr text_word text_words[] = {
     {"underbar", ""},
     {"underline", ""},
     {"unskip", ""},
+    {"unspace", ""},
     {"upshape", ""},
     {"url", ""},
     {"v", ""},

@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev w3c-sgml-lib"
 tex_packages="texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
   texlive-science texlive-lang-greek texlive-lang-cyrillic"
-test_packages="$build_packages libxml2-utils xindy groff-base $tex_packages"
+test_packages="$build_packages libxml2-utils xindy groff-base $tex_packages texlive-bibtex-extra"
 demo_packages="$build_packages libxml2-utils xindy lmodern $tex_packages"
 
 say() { printf '%s\n' "$*"; }

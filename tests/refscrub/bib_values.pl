@@ -9,7 +9,9 @@ use File::Find;
 
 my %not_text = map { $_ => 1 } qw(url urldate doi eprint eprinttype eprintclass file pdf
   crossref xref entryset related ids isbn issn keywords langid langidopts hyphenation
-  sortkey sorttitle sortname presort label shorthand options execute key);
+  sortkey sorttitle sortname presort label shorthand options execute key bibsource bibdate
+  issn-l journal-url coden lccn isbn-13 date-modified date-added mrclass mrnumber mrreviewer
+  zmnumber oclc timestamp owner);
 
 my @files;
 find({ wanted => sub { push @files, $File::Find::name if /\.bib(\.gz)?$/ && -f $_ },
