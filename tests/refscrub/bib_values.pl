@@ -5,7 +5,6 @@
 # left out. A value spelled with "#" gives each of its quoted pieces.
 use strict;
 use warnings;
-use File::Find;
 
 my %not_text = map { $_ => 1 } qw(url urldate doi eprint eprinttype eprintclass file pdf
   crossref xref entryset related ids isbn issn keywords langid langidopts hyphenation
@@ -13,9 +12,19 @@ my %not_text = map { $_ => 1 } qw(url urldate doi eprint eprinttype eprintclass 
   issn-l journal-url coden lccn isbn-13 date-modified date-added mrclass mrnumber mrreviewer
   zmnumber oclc timestamp owner);
 
-my @files;
-find({ wanted => sub { push @files, $File::Find::name if /\.bib(\.gz)?$/ && -f $_ },
-       follow => 1, follow_skip => 2 }, grep { -d } @ARGV);
+# find(1) rather than File::Find, which Debian's perl-base lacks.
+my (@files, %inode);
+for my $dir (grep { -d } @ARGV) {
+  open(my $list, '-|', 'find', '-L', $dir, '-type', 'f', '(', '-name', '*.bib', '-o',
+       '-name', '*.bib.gz', ')', '-print0') or next;
+  local $/ = "\0";
+  while (my $file = <$list>) {
+    chomp $file;
+    my ($dev, $ino) = stat $file;
+    push @files, $file unless $inode{"$dev:$ino"}++;  # once, if two paths reach it
+  }
+  close $list;
+}
 @files = sort @files;
 
 my %seen;
