@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -231,6 +232,14 @@ constexpr text_word control_symbols[] = {
     {"@", ""},         {"_", "_"},        {"{", "{"},        {"}", "}"},
 };
 
+// The same by the symbol's byte; the others give nothing.
+constexpr std::array<std::string_view, 128> control_symbol_texts = [] {
+  std::array<std::string_view, 128> texts;
+  texts.fill("");
+  for (const text_word& s : control_symbols) texts[static_cast<unsigned char>(s.name[0])] = s.text;
+  return texts;
+}();
+
 // What an accent on nothing ("\'{}") typesets: the accent alone.
 constexpr text_word lone_accents[] = {
     {"\"", "&#xa8;"}, {"'", "&#xb4;"},  {".", "&#x2d9;"}, {"=", "&#xaf;"},  {"H", "&#x2dd;"},
@@ -254,14 +263,80 @@ constexpr const Entry* find_by_name(const Entry (&table)[n], std::string_view na
   return it != table + n && it->name == name ? it : nullptr;
 }
 
+// Every word of both tables in one hash table, built by the compiler:
+// a slot holds 1 + the index of a text word, or -1 - the index of a word
+// of LaTeX's tables, or 0. A text word hides a word of LaTeX's tables.
+constexpr uint32_t name_hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+constexpr size_t word_slot_count = 2048;  // a power of two, well over both tables
+
+constexpr std::array<int16_t, word_slot_count> word_slots = [] {
+  std::array<int16_t, word_slot_count> slots{};
+  auto insert = [&](std::string_view name, int16_t value) {
+    for (size_t i = name_hash(name);; ++i) {
+      int16_t& slot = slots[i & (word_slot_count - 1)];
+      if (slot == 0) {
+        slot = value;
+        return;
+      }
+      std::string_view there = slot > 0 ? text_words[slot - 1].name : dfu_words[-slot - 1].name;
+      if (there == name) return;
+    }
+  };
+  for (size_t i = 0; i < std::size(text_words); ++i) insert(text_words[i].name, static_cast<int16_t>(i + 1));
+  for (size_t i = 0; i < std::size(dfu_words); ++i) insert(dfu_words[i].name, static_cast<int16_t>(-1 - static_cast<int>(i)));
+  return slots;
+}();
+
+// The entry of a word: a text word, or else a word of LaTeX's tables.
+struct word_entry {
+  const text_word* text = nullptr;
+  const letter_word* letter = nullptr;
+};
+
+constexpr word_entry find_word(std::string_view name) {
+  for (size_t i = name_hash(name);; ++i) {
+    int16_t slot = word_slots[i & (word_slot_count - 1)];
+    if (slot == 0) return {};
+    if (slot > 0 && text_words[slot - 1].name == name) return {&text_words[slot - 1], nullptr};
+    if (slot < 0 && dfu_words[-slot - 1].name == name) return {nullptr, &dfu_words[-slot - 1]};
+  }
+}
+static_assert(find_word("OE").text && find_word("ss").letter && !find_word("nonesuch").text);
+
+// The marks of the accent symbols, by the symbol's byte.
+constexpr std::array<char32_t, 128> symbol_marks = [] {
+  std::array<char32_t, 128> marks{};
+  for (const accent_mark& a : accent_marks)
+    if (a.command.size() == 1) marks[static_cast<unsigned char>(a.command[0])] = a.mark;
+  return marks;
+}();
+
 constexpr char32_t mark_of_accent(std::string_view command) {
+  if (command.size() == 1) return symbol_marks[static_cast<unsigned char>(command[0]) & 0x7f];
   for (const accent_mark& a : accent_marks)
     if (a.command == command) return a.mark;
   return 0;
 }
 
+// The same for the ASCII letters, looked up directly: by mark (a
+// combining mark is U+0300 to U+036F) and letter.
+constexpr size_t mark_count = 0x70;
+constexpr std::array<std::array<char32_t, 128>, mark_count> ascii_compositions = [] {
+  std::array<std::array<char32_t, 128>, mark_count> table{};
+  for (const composition& c : compositions)
+    if (c.base < 128 && c.mark >= 0x300 && c.mark < 0x300 + mark_count)
+      table[c.mark - 0x300][c.base] = c.composed;
+  return table;
+}();
+
 // The precomposed character of base and mark, or 0 if Unicode has none.
 constexpr char32_t compose(char32_t base, char32_t mark) {
+  if (base < 128 && mark >= 0x300 && mark < 0x300 + mark_count) return ascii_compositions[mark - 0x300][base];
   const composition* end = compositions + std::size(compositions);
   const composition* it = std::lower_bound(
       compositions, end, composition{base, mark, 0}, [](const composition& a, const composition& b) {
