@@ -209,6 +209,11 @@ TEST(RefscrubUnclosed, ClosedAndReported) {
        "refscrub: line 1: unclosed em at end of input\n"},
       {"x$^{\\mbox{\\scriptsize th", "x<sup>th</sup>", "refscrub: line 1: unclosed sup at end of input\n"},
       {"\\ensuremath{\\alpha", "<m>{}\\alpha</m>", "refscrub: line 1: unclosed m at end of input\n"},
+      // Line ends count wherever a rule takes them.
+      {"\\TeX\n\\'\n{e}\n%\n$x", "TeX&#xe9;\n<m>{}x</m>", "refscrub: line 5: unclosed m at end of input\n"},
+      {"a b\nc\n\\emph {\n\\v\n s\\url{\n}\\begin{x\n}\n\\unknown\n$",
+       "a b\nc\n<em>\n&#x161;<url>\n</url>\nunknown\n<m>{}</m></em>",
+       "refscrub: line 9: unclosed m at end of input\nrefscrub: line 3: unclosed em at end of input\n"},
   });
   // Plain groups, \cite and \verb that stay open are not elements.
   expect_all({{"{a \\cite{b", "a "}, {"\\verb|a", "a"}, {"{{\\path{a", "a"}});
