@@ -186,7 +186,7 @@ add sed "$bib" sed -f "$root/bench/bib.sed"
 add cat-bib "$bib" cat
 measure "$runs" 1
 if [[ -n ${wall[copy-refscrub]:-} ]]; then
-  target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 0.8 at-least
+  target "%s x flex copy scanner" "$(ratio "${wall[copy-refscrub]}" "${wall[refscrub]}")" 2 at-least
 fi
 target "%s x sed" "$(ratio "${wall[sed]}" "${wall[refscrub]}")" 5 at-least
 row refscrub refscrub "$bib" "refscrub"

@@ -1,8 +1,10 @@
 // refscrub over arbitrary standard input. Besides ending cleanly, every
-// run must keep these: status 0 with nothing on standard error and the
-// final newline, or status 2 with one fatal line, which only an input of
-// 8192 bytes or more can bring; and no byte outside the fixed output
-// texts is ever written more often than the input holds it.
+// run must keep these: status 0 with nothing on standard error, or 1 with
+// one "unclosed" report a line, and the final newline; or status 2 with
+// one fatal line, which only an input of 8192 bytes or more can bring.
+// A run that ends is well-formed XML character data once wrapped in one
+// element; and no byte outside the texts that the rules write of their
+// own is ever written more often than the input holds it.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "program_harness.h"
 #include "property.h"
+#include "xml_markup.h"
 
 #define main refscrub_main
 #include "refscrub.cc"
@@ -17,15 +20,31 @@
 
 namespace {
 
-// Every text the rules write of their own.
-constexpr std::string_view vocabulary =
-    "&#x0123456789abcdef;OEoe&amp;<span width=\"0.2em\"/><sup></sup><u></u>&#160;"
-    "&#8211;&#8212;<m>{}</m><url></url><em></em>&lt;&gt;$%#-\n";
+// The markup and fixed texts of the rules; the tables' texts are added.
+constexpr std::string_view fixed_texts =
+    "&#x0123456789abcdef;&amp;<span width=\"0.2em\"/><sup></sup><u></u>&#160;&#8211;&#8212;"
+    "<m>{}</m><url></url><em></em>&lt;&gt;$%#-\n ";
 
-void reset_scanner() { yylex_destroy(); }
+std::array<bool, 256> vocabulary() {
+  std::array<bool, 256> in{};
+  auto add = [&](std::string_view text) {
+    for (char c : text) in[static_cast<unsigned char>(c)] = true;
+  };
+  add(fixed_texts);
+  for (const text_word& w : text_words) add(w.text);
+  for (const text_word& s : control_symbols) add(s.text);
+  for (const text_word& a : lone_accents) add(a.text);
+  return in;
+}
 
-bool in_vocabulary(unsigned char byte) {
-  return vocabulary.find(static_cast<char>(byte)) != std::string_view::npos;
+// Between runs: the scanner's own state and the rules' variables.
+void reset_scanner() {
+  yylex_destroy();
+  line_number = 1;
+  group_run_count = 0;
+  groups_past_runs = 0;
+  verbatim_closing = "";
+  newline_skipped = false;
 }
 
 std::array<size_t, 256> byte_counts(std::string_view text) {
@@ -34,23 +53,34 @@ std::array<size_t, 256> byte_counts(std::string_view text) {
   return counts;
 }
 
-void check(std::string_view input, const program_run& run) {
-  EXPECT_PROPERTY(run.status == 0 || run.status == 2, run.err);
-  if (run.status == 0) {
-    EXPECT_PROPERTY(run.err.empty(), run.err);
-    EXPECT_PROPERTY(!run.out.empty() && run.out.back() == '\n', run.out);
-  } else {
-    EXPECT_PROPERTY(input.size() >= 8192, input);
-    EXPECT_PROPERTY(run.err == "token too large, exceeds YYLMAX\n" ||
-                        run.err ==
-                            "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n",
-                    run.err);
+bool only_unclosed_reports(std::string_view err) {
+  if (err.empty()) return false;
+  for (size_t start = 0; start < err.size();) {
+    size_t end = err.find('\n', start);
+    if (end == std::string_view::npos) return false;
+    std::string_view line = err.substr(start, end - start);
+    if (!line.starts_with("refscrub: line ") || !line.ends_with(" at end of input")) return false;
+    start = end + 1;
   }
+  return true;
+}
+
+void check(std::string_view input, const program_run& run) {
+  if (run.status == 0 || run.status == 1) {
+    EXPECT_PROPERTY(run.status == 0 ? run.err.empty() : only_unclosed_reports(run.err), input);
+    EXPECT_PROPERTY(!run.out.empty() && run.out.back() == '\n', input);
+    EXPECT_PROPERTY(xml_markup::well_formed(run.out), input);
+  } else {
+    EXPECT_PROPERTY(run.status == 2 && input.size() >= 8192, input);
+    EXPECT_PROPERTY(run.err == "token too large, exceeds YYLMAX\n" ||
+                        run.err == "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n",
+                    input);
+  }
+  static const std::array<bool, 256> own = vocabulary();
   auto in = byte_counts(input);
   auto out = byte_counts(run.out);
   for (int byte = 0; byte < 256; ++byte)
-    EXPECT_PROPERTY(in_vocabulary(static_cast<unsigned char>(byte)) || out[byte] <= in[byte],
-                    run.out);
+    EXPECT_PROPERTY(own[byte] || out[byte] <= in[byte], input);
 }
 
 }  // namespace

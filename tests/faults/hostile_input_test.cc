@@ -53,13 +53,17 @@ constexpr std::string_view refscrub_special =
 
 class RefscrubEveryByte : public testing::TestWithParam<state_case> {};
 
-// Every other byte is copied, as often as it came.
+// Every other byte is copied, as often as it came, and the run ends with
+// status 0, or 1 for what the input leaves open.
 TEST_P(RefscrubEveryByte, CopiesWhatNoRuleTakes) {
   const std::string prefix_out = run_program(REFSCRUB_PATH, GetParam().prefix).out;
   for (const std::string& input : every_byte_inputs(GetParam())) {
     run_result r = run_program(REFSCRUB_PATH, input);
-    ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    // What the input leaves open is closed and reported, and only that.
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    EXPECT_EQ(r.status == 1, !r.err.empty());
+    for (size_t start = 0; start < r.err.size(); start = r.err.find('\n', start) + 1)
+      EXPECT_EQ(r.err.compare(start, 15, "refscrub: line "), 0) << r.err;
     std::string_view in = std::string_view(input).substr(GetParam().prefix.size());
     for (int b = 0; b < 256; ++b) {
       char byte = static_cast<char>(b);

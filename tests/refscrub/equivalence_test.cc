@@ -14,6 +14,11 @@ const std::vector<std::string> pieces = {
     "\\relax", "\\aa", "{\\v s}", "\\#", "\\,", "\\/", "\\-", "\\mbox", "\\$", "\\%",
     "\\^^b{a}", "{\\`e}", "\\'{\\i}", "\\OE", "\\oe", "\\ss", std::string(1, '\0'), "\xc3\xa9",
     "abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJ",
+    // control words and the states they lead to
+    "\\TeX", "\\ldots", "\\em", "\\textit{", "\\v", "\\v ", "\\'{", "\\i", "\\unknown",
+    "\\(", "\\)", "\\url", "\\path|", "\\verb+", "|", "+", "\\path{", "\\cite[p.~5]{",
+    "\\ensuremath{", "\\mkbibparens{", "\\textsuperscript{", "\\kern-.15em", "\\\\", "\\ ",
+    "``", "''", "'", "`", "\\{", "\\}", "\\t{oo}", "\\=\\ae", "  \n ",
 };
 
 TEST(RefscrubEquivalence, PlainRunsChangeNothing) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ std::string scrub(const std::string& input) {
   EXPECT_EQ(result.status, 0) << "input: " << input;
   EXPECT_EQ(result.err, "") << "input: " << input;
   return result.out;
+}
+
+// A case whose input leaves elements open: they are closed and reported.
+struct unclosed_case {
+  std::string input;
+  std::string output;
+  std::string err;
+};
+
+void expect_unclosed(const std::vector<unclosed_case>& cases) {
+  for (const auto& c : cases) {
+    run_result result = run_program(REFSCRUB_PATH, c.input);
+    EXPECT_EQ(result.status, 1) << "input: " << c.input;
+    EXPECT_EQ(result.out, c.output + "\n") << "input: " << c.input;
+    EXPECT_EQ(result.err, c.err) << "input: " << c.input;
+  }
 }
 
 void expect_all(const std::vector<scrub_case>& cases) {
@@ -60,9 +77,11 @@ TEST(RefscrubAccents, EveryFormWithAndWithoutBrace) {
   ASSERT_EQ(accents.size(), 52u);
   std::string plain, braced, expected;
   for (const auto& a : accents) {
-    plain += "\\" + a.command + " ";
-    // The closing brace is not part of the match; ordinary text drops it.
-    braced += "\\" + a.command.substr(0, 1) + "{" + a.command.substr(1) + "} ";
+    // "\r A": a letter accent is a control word, ended by the blank.
+    std::string command = a.command.substr(0, 1);
+    std::string blank = std::isalpha(static_cast<unsigned char>(command[0])) ? " " : "";
+    plain += "\\" + command + blank + a.command.substr(1) + " ";
+    braced += "\\" + command + "{" + a.command.substr(1) + "} ";
     expected += a.output + " ";
   }
   EXPECT_EQ(scrub(plain), expected + "\n");
@@ -71,13 +90,133 @@ TEST(RefscrubAccents, EveryFormWithAndWithoutBrace) {
 
 TEST(RefscrubAccents, LetterCommandsAndFormsWithoutARule) {
   expect_all({
-      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6; OE &#xd8; &#xdf; &#xe6; oe &#xf8;"},
-      {"\\OEx\\Ox", "OEx&#xd8;x"},
-      {"\\\"y \\~e \\rb", "\"y &#160;e rb"},  // no rule: the backslash goes
-      {"\\c c \\' e", "c c ' e"},             // a space breaks every form
-      {"\\cc \\c{c} \\c{c", "&#xe7; &#xe7; &#xe7;"},
+      // TeX skips the blanks after a control word.
+      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6;OE&#xd8;&#xdf;&#xe6;oe&#xf8;"},
+      {"\\AE{} \\OE{} \\O{} \\ss{} \\ae{} \\oe{} \\o", "&#xc6; OE &#xd8; &#xdf; &#xe6; oe &#xf8;"},
+      {"\\OEx\\Ox", "OExOx"},  // whole control words, unknown ones
+      {"\\\"y \\~e \\rb", "&#xff; &#x1ebd; rb"},
+      {"\\c c \\' e", "&#xe7; &#xe9;"},  // a blank before the argument
+      {"\\cc \\c{c} \\c{c", "cc &#xe7; &#xe7;"},
       {"\\'{{e}", "'e"},
+      {"\\\"1 \\'\\alpha", "\"1 'alpha"},  // no letter: the backslash goes
   });
+}
+
+// Every accent on every letter that has a precomposed character, in every
+// form of its argument; the rest give the letter and the combining mark.
+TEST(RefscrubAccents, EveryAccentInEveryForm) {
+  expect_all({
+      {"Erd\\H{o}s Dvo\\v{r}\\'ak", "Erd&#x151;s Dvo&#x159;&#xe1;k"},
+      {"\\k{a}\\.{z}\\={o}\\c{s}\\u{g}\\d{s}\\b{k}\\r{u}", "&#x105;&#x17c;&#x14d;&#x15f;&#x11f;&#x1e63;&#x1e35;&#x16f;"},
+      {"\\v{s}|\\v s|{\\v s}|{\\v{s}}|\\v{ s }|\\v\n s", "&#x161;|&#x161;|&#x161;|&#x161;|&#x161;|&#x161;"},
+      {"\\'e|\\' e|\\'{e}|{\\'e}|\\'\n{e}", "&#xe9;|&#xe9;|&#xe9;|&#xe9;|&#xe9;"},
+      {"na\\\"{\\i}ve \\'\\i \\v\\j \\^{\\j} \\.I", "na&#xef;ve &#xed; &#x1f0; &#x135; &#x130;"},
+      {"\\'\\o \\=\\ae \\'{\\AE}", "&#x1ff; &#x1e3; &#x1fc;"},
+      {"\\textcommabelow{s} \\textcommabelow T", "&#x219; &#x21a;"},
+      {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; oe&#x328;"},
+      {"\\'{} \\~{} \\^{} \\v{} \\c{}", "&#xb4; ~ ^ &#x2c7; &#xb8;"},
+      {"\\'{ex} \\v\\alpha", "&#xe9;x alpha"},
+      // The brace the accent opened and left open closes a group of its own.
+      {"\\emph{\\'{ex y} z}", "<em>&#xe9;x y z</em>"},
+  });
+}
+
+// Control words are whole words: a letter command or a letter accent
+// matches only as all the letters after the backslash.
+TEST(RefscrubControlWords, WholeWordsAndTheBlanksAfterThem) {
+  expect_all({
+      {"\\omega \\ssf x \\oex \\rA \\cite", "omega x oex rA "},
+      {"{\\l}\\L{} \\i\\j\\AA\\dh\\DH\\th\\TH\\ng\\NG\\dj\\DJ\\SS",
+       "&#x142;&#x141; &#x131;&#x237;&#xc5;&#xf0;&#xd0;&#xfe;&#xde;&#x14b;&#x14a;&#x111;&#x110;&#x1e9e;"},
+      {"Stra\\ss e \\TeX\\ is \\TeX{} is", "Stra&#xdf;e TeX is TeX is"},
+      {"\\TeX  \n  is \\TeX\n\nis", "TeXis TeX\nis"},  // one line end, not two
+      {"\\unknown  x", "unknown  x"},               // an unknown word keeps all
+  });
+}
+
+TEST(RefscrubControlWords, SymbolsWordsAndLogos) {
+  expect_all({
+      {"\\ldots\\dots\\textellipsis{} a\\slash b", "&#x2026;&#x2026;&#x2026; a/b"},
+      {"\\textendash\\textemdash a\\Dash b", "&#x2013;&#x2014;a&#x2014;b"},
+      {"\\S\\P\\dag\\ddag\\copyright\\textregistered\\texttrademark",
+       "&#xa7;&#xb6;&#x2020;&#x2021;&#xa9;&#xae;&#x2122;"},
+      {"\\pounds\\euro\\textdegree\\textbackslash\\textasciitilde\\textunderscore",
+       "&#xa3;&#x20ac;&#xb0;&#x5c;~_"},
+      {"\\textquoteleft\\textquoteright\\textquotedblleft\\textquotedblright",
+       "&#x2018;&#x2019;&#x201c;&#x201d;"},
+      {"``text'' `a' \\`{}`", "&#x201c;text&#x201d; `a' ``"},
+      {"\\{x\\} a\\\\b a\\newline b a\\\\[2pt]b", "{x} a b a b a b"},
+      {"a\\ b\\,c\\;d\\:e\\!f\\quad g\\qquad h\\@. i\\/j",
+       "a b&#x2009;c&#x2005;d&#x205f;ef&#x2003;g&#x2003;&#x2003;h. ij"},
+      {"\\TeX\\ \\LaTeX\\ \\LaTeXe\\ \\BibTeX\\ \\MF\\ \\MP\\ \\AmS",
+       "TeX LaTeX LaTeX2&#x3b5; BibTeX METAFONT MetaPost AMS"},
+  });
+}
+
+TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
+  expect_all({
+      {"\\textit{a}\\textbf{b}\\textsc{c}\\texttt{d}\\textsf{e}\\textrm{f}\\textsl{g}",
+       "abcdefg"},
+      {"\\textup{a}\\textnormal{b}\\mbox{c}\\hbox{d}\\underline{e}", "abcde"},
+      {"{\\em x} {\\tt x} \\bf x {\\itshape\\bfseries x} {\\Huge x}\\tiny{} y",
+       "x x x x x y"},
+      {"DVIto\\kern-.15em VDU a\\kern.2em b a\\hspace{1em}b\\vspace*{2pt}c", 
+       "DVIto VDU a<span width=\"0.2em\"/> b abc"},
+      {"see \\cite{book-full}, \\cite[p.~5]{a}\\ref{b}\\label{c}\\index{d{e}f}.", "see , ."},
+      {"\\begin{itemize}\\item a\\item b\\end{itemize}", " a b"},
+      {"\\path|a~b--c| \\verb+x<y&z+ \\path{a{b}~}", "a~b--c x&lt;y&amp;z a{b}~"},
+      {"\\verb|a\nb|", "a\nb|"},  // \verb ends with its line
+  });
+}
+
+// A "}" ends an element only when it closes the brace that opened it.
+TEST(RefscrubGroups, BracesNest) {
+  expect_all({
+      {"\\emph{{D}rosophila}", "<em>Drosophila</em>"},
+      {"\\emph{a \\emph{b} c}", "<em>a <em>b</em> c</em>"},
+      {"\\emph{a {\\emph{b}} {c}} d}", "<em>a <em>b</em> c</em> d"},
+      {"\\url{a{b}c}d", "<url>a{b}c</url>d"},
+      {"\\textsuperscript{th} n\\textsuperscript{o}", "<sup>th</sup> &#x2116;"},
+      {"x$^{\\mbox{\\scriptsize {a}b}}$ \\emph{x}}$y$", "x<sup>ab</sup> <em>x</em><m>{}y</m>"},
+  });
+}
+
+// Math and URLs are copied as they stand; only "&", "<" and ">" change.
+TEST(RefscrubVerbatim, MathAndUrls) {
+  expect_all({
+      {"$\\alpha\\cdot\\beta$", "<m>{}\\alpha\\cdot\\beta</m>"},
+      {"\\(x<y\\) $a\\$b$ $a&b>c$", "<m>{}x&lt;y</m> <m>{}a\\$b</m> <m>{}a&amp;b&gt;c</m>"},
+      {"\\(a$b\\) $\\(x$", "<m>{}a$b</m> <m>{}\\(x</m>"},
+      {"\\url{http://a.org/~u/a--b?x=1&y=<2>\\_}", "<url>http://a.org/~u/a--b?x=1&amp;y=&lt;2&gt;\\_</url>"},
+      {"\\ensuremath{\\alpha_{1}}", "<m>{}\\alpha_{1}</m>"},
+      {"$x~--\\'e$", "<m>{}x~--\\'e</m>"},
+  });
+}
+
+// At the end of the input every element still open is closed, innermost
+// first, and reported with the line on which it opened.
+TEST(RefscrubUnclosed, ClosedAndReported) {
+  expect_unclosed({
+      {"US$5", "US<m>{}5</m>", "refscrub: line 1: unclosed m at end of input\n"},
+      {"a\n\\emph{b\n\\url{c", "a\n<em>b\n<url>c</url></em>",
+       "refscrub: line 3: unclosed url at end of input\n"
+       "refscrub: line 2: unclosed em at end of input\n"},
+      // Elements nested directly in each other are reported once.
+      {"\\emph{\\emph{\n\\emph{x", "<em><em>\n<em>x</em></em></em>",
+       "refscrub: line 1: unclosed em at end of input\n"},
+      {"\\emph{{a $b", "<em>a <m>{}b</m></em>",
+       "refscrub: line 1: unclosed m at end of input\n"
+       "refscrub: line 1: unclosed em at end of input\n"},
+      {"x$^{\\mbox{\\scriptsize th", "x<sup>th</sup>", "refscrub: line 1: unclosed sup at end of input\n"},
+      {"\\ensuremath{\\alpha", "<m>{}\\alpha</m>", "refscrub: line 1: unclosed m at end of input\n"},
+      // Line ends count wherever a rule takes them.
+      {"\\TeX\n\\'\n{e}\n%\n$x", "TeX&#xe9;\n<m>{}x</m>", "refscrub: line 5: unclosed m at end of input\n"},
+      {"a b\nc\n\\emph {\n\\v\n s\\url{\n}\\begin{x\n}\n\\unknown\n$",
+       "a b\nc\n<em>\n&#x161;<url>\n</url>\nunknown\n<m>{}</m></em>",
+       "refscrub: line 9: unclosed m at end of input\nrefscrub: line 3: unclosed em at end of input\n"},
+  });
+  // Plain groups, \cite and \verb that stay open are not elements.
+  expect_all({{"{a \\cite{b", "a "}, {"\\verb|a", "a"}, {"{{\\path{a", "a"}});
 }
 
 // One case or more for each of the rules after the letters.
@@ -89,16 +228,16 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"Garc\\'{\\i}a", "Garc&#xed;a"},
       {"Cr{\\`e}me", "Cr&#xe8;me"},
       {"Vn\\textsuperscript{o}5", "V&#x2116;5"},
-      {"n\\textsuperscript{a}", "ntextsuperscripta"},
-      {"a\\kern.2em b\\kern 2em c\\kern0.2em", "a<span width=\"0.2em\"/> b<span width=\"0.2em\"/> ckern0.2em"},
-      {"a\\relax b", "a b"},
+      {"n\\textsuperscript{a}", "n<sup>a</sup>"},
+      {"a\\kern.2em b\\kern 2em c\\kern0.2em", "a<span width=\"0.2em\"/> b<span width=\"0.2em\"/> c"},
+      {"a\\relax b", "ab"},
       {"x$^{\\mbox{\\scriptsize th}}$ end", "x<sup>th</sup> end"},
       {"2ed\\raise1ex\\hbox{\\underbar{\\scriptsize \\'on}}", "2ed<sup><u>&#xf3;n</u></sup>"},
       {"Seed\\raise1ex\\hbox{\\underbar{\\scriptsize\n\\'on}}", "Seed<sup><u>&#xf3;n</u></sup>"},
       {raise_prefix + "\n\ta}}", "&#xaa;"},
       {raise_prefix + " \t o}}", "&#xba;"},
-      {raise_prefix + "o}}", "&#xe5;ise1exhboxunderbarscriptsizeo"},  // at least one blank
-      {raise_prefix + "\r\no}}", "&#xe5;ise1exhboxunderbarscriptsize\r\no"},
+      {raise_prefix + "o}}", "raise1exscriptsizeo"},  // at least one blank
+      {raise_prefix + "\r\no}}", "raise1ex\r\no"},
       {"\\aa{\\v s}", "&#xe5;&#x161;"},
       {"pp.~5", "pp.&#160;5"},
       {"\\#1", "#1"},
@@ -111,12 +250,12 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"a%\r\nb", "a%\r\nb"},
       {"a% note\nb", "a% note\nb"},
       {"\\mbox{x}", "x"},
-      {"\\textit{x}\\\\y", "textitxy"},
+      {"\\textit{x}\\\\y", "x y"},
       {" $x$", " <m>{}x</m>"},
       {"\\url{a}", "<url>a</url>"},
       {"\\emph{a}", "<em>a</em>"},
-      {"{a}\\{b\\}", "ab"},
-      {"$a<b>c$ a<b>c", "<m>{}a&lt;b&gt;c</m> a<b>c"},
+      {"{a}\\{b\\}", "a{b}"},
+      {"$a<b>c$ a<b>c", "<m>{}a&lt;b&gt;c</m> a&lt;b&gt;c"},
       {"\\\xe9", "\xe9"},
   });
 }
@@ -124,11 +263,9 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
 TEST(RefscrubRules, ExamplesOfTheBibliography) {
   expect_all({
       {"M\\\"uller--Smith---x", "M&#xfc;ller&#8211;Smith&#8212;x"},
-      {"x$^{\\mbox{\\scriptsizeth}}$ end", "x<m>{}^{{scriptsizeth}}</m> end"},
+      {"x$^{\\mbox{\\scriptsizeth}}$ end", "x<m>{}^{\\mbox{\\scriptsizeth}}</m> end"},
       {"\\emph{Caf\\'{e}}", "<em>Caf&#xe9;</em>"},
-      {"\\emph{\\'{e} x}", "<em>&#xe9;</em> x"},
-      {"\\emph{a \\emph{b} c}", "<em>a emph{b</em> c"},
-      {"\\emph{a", "<em>a"},
+      {"\\emph{\\'{e} x}", "<em>&#xe9; x</em>"},
       {"Caf\xc3\xa9 Caf\xe9", "Caf\xc3\xa9 Caf\xe9"},
   });
 }
@@ -136,20 +273,21 @@ TEST(RefscrubRules, ExamplesOfTheBibliography) {
 // Which rules each state takes, and that every state comes back.
 TEST(RefscrubStates, BracesDollarsAndCommandsByState) {
   expect_all({
-      {"$\\frac{a}{b}$", "<m>{}frac{a}{b}</m>"},
-      {"\\url{a{b}c}", "<url>a{b</url>c"},
-      {"\\emph{a{b}c}", "<em>a{b</em>c"},
-      {"x$^{\\mbox{\\scriptsize {a}b}}$", "x<sup>{a}b</sup>"},
-      {"$\\url{x}\\emph{y}$", "<m>{}url{x}emph{y}</m>"},
-      {"\\url{a$b~c\\emph{d}", "<url>a$b&#160;cemph{d</url>"},
-      {"\\emph{$x$}", "<em>$x$</em>"},
-      {"x$^{\\mbox{\\scriptsize a$b}}$", "x<sup>a$b</sup>"},
-      {"\\url{<a>}\\emph{<b>}", "<url><a></url><em><b></em>"},
-      {"$\\'e\\ss$\\url{\\'e}\\emph{\\'e}x$^{\\mbox{\\scriptsize \\'e}}$", 
-       "<m>{}&#xe9;&#xdf;</m><url>&#xe9;</url><em>&#xe9;</em>x<sup>&#xe9;</sup>"},
-      {"$a\\$b$ \\$5", "<m>{}a$b</m> $5"},
-      {"\\url{x", "<url>x"},
-      {"x$^{\\mbox{\\scriptsize th", "x<sup>th"},
+      {"$\\frac{a}{b}$", "<m>{}\\frac{a}{b}</m>"},
+      {"\\emph{a{b}c}", "<em>abc</em>"},
+      {"$\\url{x}\\emph{y}$", "<m>{}\\url{x}\\emph{y}</m>"},
+      {"\\url{a$b~c\\emph{d}}", "<url>a$b~c\\emph{d}</url>"},
+      {"\\emph{$x$}", "<em><m>{}x</m></em>"},
+      {"\\url{<a>}\\emph{<b>}", "<url>&lt;a&gt;</url><em>&lt;b&gt;</em>"},
+      {"$\\'e\\ss$\\url{\\'e}\\emph{\\'e}x$^{\\mbox{\\scriptsize \\'e}}$",
+       "<m>{}\\'e\\ss</m><url>\\'e</url><em>&#xe9;</em>x<sup>&#xe9;</sup>"},
+      {"$a\\$b$ \\$5", "<m>{}a\\$b</m> $5"},
+  });
+  expect_unclosed({
+      {"\\url{x", "<url>x</url>", "refscrub: line 1: unclosed url at end of input\n"},
+      // A "$" inside the superscript opens math, which takes the "}}".
+      {"x$^{\\mbox{\\scriptsize a$b}}$", "x<sup>a<m>{}b}}</m></sup>",
+       "refscrub: line 1: unclosed sup at end of input\n"},
   });
 }
 
@@ -174,23 +312,54 @@ TEST(RefscrubMends, SuperscriptAndLineJoinWhereverTheyStand) {
   expect_all({
       {"$^{\\mbox{\\scriptsize th}}$", "<sup>th</sup>"},
       {"{1}$^{\\mbox{\\scriptsize st}}$", "1<sup>st</sup>"},
-      {"\\$^{\\mbox{\\scriptsize th}}$", "$^scriptsize th<m>{}"},
       {"%\nb", "b"},
       {"--%\nb", "&#8211;b"},
       {"\\%\nb", "%\nb"},
       // The brace ends the URL as it would anywhere else; the join follows.
       {"\\url{a}%\nb}", "<url>a</url>b"},
   });
+  expect_unclosed({{"\\$^{\\mbox{\\scriptsize th}}$", "$^th<m>{}</m>",
+                    "refscrub: line 1: unclosed m at end of input\n"}});
 }
 
 TEST(RefscrubMends, SuperscriptReturnsToTheStateItBeganIn) {
   expect_all({
       {"\\emph{1$^{\\mbox{\\scriptsize st}}$ ed}", "<em>1<sup>st</sup> ed</em>"},
       {"x$^{\\mbox{\\scriptsize th}}$ {y}", "x<sup>th</sup> y"},
-      {"$a$^{\\mbox{\\scriptsize 2}}$ b$", "<m>{}a<sup>2</sup> b</m>"},
-      {"\\url{a$^{\\mbox{\\scriptsize b}}$c}", "<url>a<sup>b</sup>c</url>"},
+      // Math is copied as it stands, so it holds no superscript element.
+      {"$a$^{\\mbox{\\scriptsize 2}}$ b$", "<m>{}a</m>^2<m>{} b</m>"},
+      {"\\url{a$^{\\mbox{\\scriptsize b}}$c}", "<url>a$^{\\mbox{\\scriptsize b}}$c</url>"},
       {"x$^{\\mbox{\\scriptsize a$^{\\mbox{\\scriptsize b}}$}}$", "x<sup>a<sup>b</sup></sup>"},
   });
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Deep nesting of one element takes one entry of the group stack; nesting
+// that alternates past the stack's depth opens no more elements, so the
+// output stays balanced either way.
+TEST(RefscrubUnclosed, DeepNestingStaysBalanced) {
+  struct nesting_case {
+    std::string unit;
+    size_t elements;  // of <em>
+    size_t messages;
+  };
+  const size_t depth = 100000;
+  for (const nesting_case& c : {nesting_case{"\\emph{", depth, 1}, nesting_case{"\\emph{{", 128, 128},
+                                nesting_case{"x$^{\\mbox{\\scriptsize \\emph{", 128, 256}}) {
+    std::string input;
+    for (size_t i = 0; i < depth; ++i) input += c.unit;
+    run_result r = run_program(REFSCRUB_PATH, input + "x");
+    EXPECT_EQ(r.status, 1) << c.unit;
+    EXPECT_EQ(occurrences(r.out, "<em>"), c.elements) << c.unit;
+    EXPECT_EQ(occurrences(r.out, "</em>"), c.elements) << c.unit;
+    EXPECT_EQ(occurrences(r.out, "<sup>"), occurrences(r.out, "</sup>")) << c.unit;
+    EXPECT_EQ(occurrences(r.err, "\n"), c.messages) << c.unit;
+  }
 }
 
 TEST(RefscrubMends, WriteErrorsEndTheRunWithStatusTwo) {
@@ -226,10 +395,11 @@ TEST(RefscrubScanner, EmptyInputNulAndEndOfInput) {
   expect_all({
       {"", ""},
       {std::string("a\0b\\\0$\0$", 8), std::string("a\0b\0<m>{}\0</m>", 14)},
-      {"x\\kern.2e", "xkern.2e"},
-      {"x$^{\\mbox{\\scripts", "x<m>{}^{{scripts"},
-      {raise_prefix + "  ", "&#xe5;ise1exhboxunderbarscriptsize  "},
+      {"x\\kern.2e", "x.2e"},
+      {raise_prefix + "  ", "raise1ex"},
   });
+  expect_unclosed({{"x$^{\\mbox{\\scripts", "x<m>{}^{\\mbox{\\scripts</m>",
+                    "refscrub: line 1: unclosed m at end of input\n"}});
 }
 
 TEST(RefscrubScanner, LongPlainTextPassesUnchanged) {
@@ -254,7 +424,8 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
   const std::string too_large = "token too large, exceeds YYLMAX\n";
   const std::string overflow =
       "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
-  const std::string missed = "&#xe5;ise1exhboxunderbarscriptsize";
+  // The blanks after \scriptsize are skipped, as TeX does.
+  const std::string missed = "raise1ex";
   // The prefix is 36 bytes: 36 + 8153 + 3 is the first match of 8192.
   const std::vector<limit_case> cases = {
       {8153 - 1, "a}}", 0, "", "x&#xaa;\n"},
@@ -262,7 +433,7 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
       {8153 - 6, "\\'on}}", 0, "", "xed<sup><u>&#xf3;n</u></sup>\n"},
       {8153 - 5, "\\'on}}", 2, too_large, "x"},
       // A failed match backs up to the backslash: 36 + 16346 + 1 bytes seen.
-      {16346, "b", 0, "", "x" + missed + std::string(16346, ' ') + "b\n"},
+      {16346, "b", 0, "", "x" + missed + "b\n"},
       {16347, "b", 2, overflow, "x"},
       {100000, "a}}", 2, overflow, "x"},
   };

@@ -1,0 +1,346 @@
+// What refscrub writes for LaTeX's text commands: the character or text
+// that each one typesets, as XML character data. The characters of LaTeX's
+// own tables are generated into latex_chars.inc; the rest is listed here.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+struct letter_word {
+  std::string_view name;
+  char32_t code_point;
+};
+
+struct accent_mark {
+  std::string_view command;  // "'" or "v", without the backslash
+  char32_t mark;             // the combining character
+};
+
+struct composition {
+  char32_t base;
+  char32_t mark;
+  char32_t composed;
+};
+
+struct text_word {
+  std::string_view name;
+  std::string_view text;
+};
+
+#include "latex_chars.inc"
+
+// Words that give a text of their own, or nothing: logos, symbols,
+// spaces, font switches, commands whose argument stays as text, and
+// biblatex's punctuation commands. Looked up before LaTeX's tables, so
+// that \OE and \oe stay two letters.
+constexpr text_word text_words[] = {
+    {"AA", "&#xc5;"},
+    {"AMSLaTeX", "AMS-LaTeX"},
+    {"AMSTeX", "AMS-TeX"},
+    {"AmS", "AMS"},
+    {"AmSLaTeX", "AMS-LaTeX"},
+    {"AmSTeX", "AMS-TeX"},
+    {"BibLaTeX", "BibLaTeX"},
+    {"BibTeX", "BibTeX"},
+    {"ConTeXt", "ConTeXt"},
+    {"Dash", "&#x2014;"},
+    {"Huge", ""},
+    {"LARGE", ""},
+    {"LaTeX", "LaTeX"},
+    {"LaTeXe", "LaTeX2&#x3b5;"},
+    {"Large", ""},
+    {"LuaLaTeX", "LuaLaTeX"},
+    {"LuaTeX", "LuaTeX"},
+    {"LyX", "LyX"},
+    {"METAFONT", "METAFONT"},
+    {"METAPOST", "MetaPost"},
+    {"MF", "METAFONT"},
+    {"MP", "MetaPost"},
+    {"MetaPost", "MetaPost"},
+    {"OE", "OE"},
+    {"P", "&#xb6;"},
+    {"POSTSCRIPT", "PostScript"},
+    {"PS", "PostScript"},
+    {"PiCTeX", "PiCTeX"},
+    {"S", "&#xa7;"},
+    {"SLiTeX", "SLiTeX"},
+    {"SliTeX", "SliTeX"},
+    {"TUB", "TUGboat"},
+    {"TeX", "TeX"},
+    {"XeLaTeX", "XeLaTeX"},
+    {"XeTeX", "XeTeX"},
+    {"aa", "&#xe5;"},
+    {"acro", ""},
+    {"addabbrvspace", " "},
+    {"addcolon", ":"},
+    {"addcomma", ","},
+    {"adddot", "."},
+    {"adddotspace", ". "},
+    {"addnbspace", "&#160;"},
+    {"addnbthinspace", "&#x202f;"},
+    {"addperiod", "."},
+    {"addsemicolon", ";"},
+    {"addslash", "/"},
+    {"addspace", " "},
+    {"addthinspace", "&#x2009;"},
+    {"allowbreak", ""},
+    {"b", ""},
+    {"bf", ""},
+    {"bfseries", ""},
+    {"bibitem", ""},
+    {"boldmath", ""},
+    {"break", ""},
+    {"c", ""},
+    {"cal", ""},
+    {"cite", ""},
+    {"copyright", "&#xa9;"},
+    {"d", ""},
+    {"dag", "&#x2020;"},
+    {"dash", "&#x2013;"},
+    {"ddag", "&#x2021;"},
+    {"dots", "&#x2026;"},
+    {"eTeX", "&#x3b5;-TeX"},
+    {"em", ""},
+    {"emdash", "&#x2014;"},
+    {"emph", ""},
+    {"endash", "&#x2013;"},
+    {"enquote", ""},
+    {"enskip", "&#x2002;"},
+    {"enspace", "&#x2002;"},
+    {"ensuremath", ""},
+    {"euro", "&#x20ac;"},
+    {"flq", "&#x2039;"},
+    {"flqq", "&#xab;"},
+    {"footnotesize", ""},
+    {"frq", "&#x203a;"},
+    {"frqq", "&#xbb;"},
+    {"glq", "&#x201a;"},
+    {"glqq", "&#x201e;"},
+    {"grq", "&#x2018;"},
+    {"grqq", "&#x201c;"},
+    {"guillemotleft", "&#xab;"},
+    {"guillemotright", "&#xbb;"},
+    {"hbox", ""},
+    {"hfil", ""},
+    {"hfill", ""},
+    {"hologo", ""},
+    {"hskip", ""},
+    {"hspace", ""},
+    {"huge", ""},
+    {"ignorespaces", ""},
+    {"indent", ""},
+    {"isdot", ""},
+    {"it", ""},
+    {"item", " "},
+    {"itshape", ""},
+    {"k", ""},
+    {"kern", ""},
+    {"large", ""},
+    {"ldots", "&#x2026;"},
+    {"linebreak", ""},
+    {"lq", "&#x2018;"},
+    {"mbox", ""},
+    {"mdseries", ""},
+    {"mkbibacro", ""},
+    {"mkbibbrackets", ""},
+    {"mkbibemph", ""},
+    {"mkbibparens", ""},
+    {"mkbibquote", ""},
+    {"negthinspace", ""},
+    {"newblock", ""},
+    {"newline", " "},
+    {"nobreak", ""},
+    {"noindent", ""},
+    {"nolinebreak", ""},
+    {"nopunct", ""},
+    {"normalfont", ""},
+    {"normalsize", ""},
+    {"null", ""},
+    {"oe", "oe"},
+    {"path", ""},
+    {"pounds", "&#xa3;"},
+    {"protect", ""},
+    {"qquad", "&#x2003;&#x2003;"},
+    {"quad", "&#x2003;"},
+    {"r", ""},
+    {"relax", ""},
+    {"rm", ""},
+    {"rmfamily", ""},
+    {"rq", "&#x2019;"},
+    {"sc", ""},
+    {"scriptsize", ""},
+    {"scshape", ""},
+    {"sf", ""},
+    {"sffamily", ""},
+    {"sl", ""},
+    {"slash", "/"},
+    {"slshape", ""},
+    {"small", ""},
+    {"smc", ""},
+    {"space", " "},
+    {"ssf", ""},
+    {"t", ""},
+    {"textasciicircum", "^"},
+    {"textasciitilde", "~"},
+    {"textbackslash", "&#x5c;"},
+    {"textbar", "|"},
+    {"textbf", ""},
+    {"textbraceleft", "{"},
+    {"textbraceright", "}"},
+    {"textcommabelow", ""},
+    {"textdollar", "$"},
+    {"textgreater", "&gt;"},
+    {"textit", ""},
+    {"textless", "&lt;"},
+    {"textmd", ""},
+    {"textnormal", ""},
+    {"textquotedbl", "\""},
+    {"textquotesingle", "'"},
+    {"textrm", ""},
+    {"textsc", ""},
+    {"textsf", ""},
+    {"textsl", ""},
+    {"textsuperscript", ""},
+    {"texttt", ""},
+    {"textunderscore", "_"},
+    {"textup", ""},
+    {"thinspace", "&#x2009;"},
+    {"tiny", ""},
+    {"tt", ""},
+    {"ttfamily", ""},
+    {"u", ""},
+    {"unboldmath", ""},
+    {"underbar", ""},
+    {"underline", ""},
+    {"unskip", ""},
+    {"unspace", ""},
+    {"upshape", ""},
+    {"url", ""},
+    {"v", ""},
+    {"verb", ""},
+    {"vskip", ""},
+    {"vspace", ""},
+};
+
+// Control symbols other than accents: a backslash and one character.
+constexpr text_word control_symbols[] = {
+    {"\t", " "},       {"\n", " "},       {" ", " "},        {"!", ""},  {"#", "#"},
+    {"$", "$"},        {"%", "%"},        {"&", "&amp;"},    {",", "&#x2009;"},
+    {"-", ""},         {"/", ""},         {":", "&#x205f;"}, {";", "&#x2005;"},
+    {"@", ""},         {"_", "_"},        {"{", "{"},        {"}", "}"},
+};
+
+// The same by the symbol's byte; the others give nothing.
+constexpr std::array<std::string_view, 128> control_symbol_texts = [] {
+  std::array<std::string_view, 128> texts;
+  texts.fill("");
+  for (const text_word& s : control_symbols) texts[static_cast<unsigned char>(s.name[0])] = s.text;
+  return texts;
+}();
+
+// What an accent on nothing ("\'{}") typesets: the accent alone.
+constexpr text_word lone_accents[] = {
+    {"\"", "&#xa8;"}, {"'", "&#xb4;"},  {".", "&#x2d9;"}, {"=", "&#xaf;"},  {"H", "&#x2dd;"},
+    {"^", "^"},       {"`", "`"},       {"b", "_"},       {"c", "&#xb8;"},  {"d", "."},
+    {"k", "&#x2db;"}, {"r", "&#x2da;"}, {"t", "&#x2040;"}, {"textcommabelow", ","},
+    {"u", "&#x2d8;"}, {"v", "&#x2c7;"}, {"~", "~"},
+};
+
+template <typename Entry, size_t n>
+constexpr bool sorted_by_name(const Entry (&table)[n]) {
+  return std::is_sorted(table, table + n,
+                        [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+static_assert(sorted_by_name(text_words) && sorted_by_name(dfu_words));
+static_assert(sorted_by_name(control_symbols) && sorted_by_name(lone_accents));
+
+template <typename Entry, size_t n>
+constexpr const Entry* find_by_name(const Entry (&table)[n], std::string_view name) {
+  const Entry* it = std::lower_bound(table, table + n, name,
+                                     [](const Entry& e, std::string_view key) { return e.name < key; });
+  return it != table + n && it->name == name ? it : nullptr;
+}
+
+// Every word of both tables in one hash table, built by the compiler:
+// a slot holds 1 + the index of a text word, or -1 - the index of a word
+// of LaTeX's tables, or 0. A text word hides a word of LaTeX's tables.
+constexpr uint32_t name_hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+constexpr size_t word_slot_count = 2048;  // a power of two, well over both tables
+
+constexpr std::array<int16_t, word_slot_count> word_slots = [] {
+  std::array<int16_t, word_slot_count> slots{};
+  auto insert = [&](std::string_view name, int16_t value) {
+    for (size_t i = name_hash(name);; ++i) {
+      int16_t& slot = slots[i & (word_slot_count - 1)];
+      if (slot == 0) {
+        slot = value;
+        return;
+      }
+      std::string_view there = slot > 0 ? text_words[slot - 1].name : dfu_words[-slot - 1].name;
+      if (there == name) return;
+    }
+  };
+  for (size_t i = 0; i < std::size(text_words); ++i) insert(text_words[i].name, static_cast<int16_t>(i + 1));
+  for (size_t i = 0; i < std::size(dfu_words); ++i) insert(dfu_words[i].name, static_cast<int16_t>(-1 - static_cast<int>(i)));
+  return slots;
+}();
+
+// The entry of a word: a text word, or else a word of LaTeX's tables.
+struct word_entry {
+  const text_word* text = nullptr;
+  const letter_word* letter = nullptr;
+};
+
+constexpr word_entry find_word(std::string_view name) {
+  for (size_t i = name_hash(name);; ++i) {
+    int16_t slot = word_slots[i & (word_slot_count - 1)];
+    if (slot == 0) return {};
+    if (slot > 0 && text_words[slot - 1].name == name) return {&text_words[slot - 1], nullptr};
+    if (slot < 0 && dfu_words[-slot - 1].name == name) return {nullptr, &dfu_words[-slot - 1]};
+  }
+}
+static_assert(find_word("OE").text && find_word("ss").letter && !find_word("nonesuch").text);
+
+// The marks of the accent symbols, by the symbol's byte.
+constexpr std::array<char32_t, 128> symbol_marks = [] {
+  std::array<char32_t, 128> marks{};
+  for (const accent_mark& a : accent_marks)
+    if (a.command.size() == 1) marks[static_cast<unsigned char>(a.command[0])] = a.mark;
+  return marks;
+}();
+
+constexpr char32_t mark_of_accent(std::string_view command) {
+  if (command.size() == 1) return symbol_marks[static_cast<unsigned char>(command[0]) & 0x7f];
+  for (const accent_mark& a : accent_marks)
+    if (a.command == command) return a.mark;
+  return 0;
+}
+
+// The same for the ASCII letters, looked up directly: by mark (a
+// combining mark is U+0300 to U+036F) and letter.
+constexpr size_t mark_count = 0x70;
+constexpr std::array<std::array<char32_t, 128>, mark_count> ascii_compositions = [] {
+  std::array<std::array<char32_t, 128>, mark_count> table{};
+  for (const composition& c : compositions)
+    if (c.base < 128 && c.mark >= 0x300 && c.mark < 0x300 + mark_count)
+      table[c.mark - 0x300][c.base] = c.composed;
+  return table;
+}();
+
+// The precomposed character of base and mark, or 0 if Unicode has none.
+constexpr char32_t compose(char32_t base, char32_t mark) {
+  if (base < 128 && mark >= 0x300 && mark < 0x300 + mark_count) return ascii_compositions[mark - 0x300][base];
+  const composition* end = compositions + std::size(compositions);
+  const composition* it = std::lower_bound(
+      compositions, end, composition{base, mark, 0}, [](const composition& a, const composition& b) {
+        return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+      });
+  return it != end && it->base == base && it->mark == mark ? it->composed : 0;
+}
