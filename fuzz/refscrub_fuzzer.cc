@@ -37,16 +37,6 @@ std::array<bool, 256> vocabulary() {
   return in;
 }
 
-// Between runs: the scanner's own state and the rules' variables.
-void reset_scanner() {
-  yylex_destroy();
-  line_number = 1;
-  group_run_count = 0;
-  groups_past_runs = 0;
-  verbatim_closing = "";
-  newline_skipped = false;
-}
-
 std::array<size_t, 256> byte_counts(std::string_view text) {
   std::array<size_t, 256> counts{};
   for (char c : text) ++counts[static_cast<unsigned char>(c)];
@@ -87,6 +77,6 @@ void check(std::string_view input, const program_run& run) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  check(input, run_as_process(input, refscrub_main, reset_scanner));
+  check(input, run_as_process(input, refscrub_main, "refscrub", reset_scanner));
   return 0;
 }

@@ -102,7 +102,7 @@ int scanner_read(char* buffer, int size) {
   int n = input.files ? static_cast<int>(input.files->read(buffer, static_cast<size_t>(size)))
                       : read_standard_input(buffer, size);
   if (n == 0) input.ended = true;
-  mark_stand_ins(buffer, static_cast<size_t>(n));
+  if (scanner_nul_stand_ins) mark_stand_ins(buffer, static_cast<size_t>(n));
   input.bytes_read += static_cast<uint64_t>(n);
   return n;
 }

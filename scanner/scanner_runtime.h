@@ -22,6 +22,9 @@ inline constexpr int scanner_fatal_status = 2;
 inline constexpr char nul_stand_in = '\x01';
 // Whether the input had any byte that the stand-in can be taken for.
 inline bool scanner_stand_ins_seen = false;
+// Off for a rule file that keeps NUL out of every long match itself: its
+// rules then see NUL bytes as they are.
+inline bool scanner_nul_stand_ins = true;
 
 // Starts a run over the file operands, read in turn as one input ("-" is
 // standard input). Without operands standard input is read, and a failed

@@ -19,6 +19,10 @@ struct program {
   const char* path;
 };
 const program table_programs[] = {{"mxcrent", MXCRENT_PATH}, {"mxrplent", MXRPLENT_PATH}};
+const program all_programs[] = {{"mxcrent", MXCRENT_PATH},
+                                {"mxrplent", MXRPLENT_PATH},
+                                {"refscrub", REFSCRUB_PATH},
+                                {"mx2xindy", MX2XINDY_PATH}};
 
 run_result run(const char* path, std::vector<std::string> args, const std::string& libdir) {
   run_options options;
@@ -48,7 +52,7 @@ TEST(CommandLine, HelpTellsTheLibraryDirectoryInUseAndExitsZero) {
 }
 
 TEST(CommandLine, VersionIsOneLineWithTheProjectVersion) {
-  for (const auto& p : table_programs) {
+  for (const auto& p : all_programs) {
     run_result r = run(p.path, {"--version"}, "/nowhere");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -62,7 +66,7 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsDone) {
   struct mistake {
     std::vector<std::string> args;
     std::string message;
-    bool mxrplent_too;
+    bool filters_too;  // the programs that take file operands
   };
   const mistake mistakes[] = {
       {{"--bogus"}, "unrecognized option '--bogus'", true},
@@ -80,9 +84,9 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsDone) {
   lib.write("mxents.txt", old_table);
   struct stat before{};
   ASSERT_EQ(stat(lib.file("mxents.txt").c_str(), &before), 0);
-  for (const auto& p : table_programs) {
+  for (const auto& p : all_programs) {
     for (const auto& m : mistakes) {
-      if (!m.mxrplent_too && std::string(p.name) == "mxrplent") continue;
+      if (!m.filters_too && std::string(p.name) != "mxcrent") continue;
       run_options options;
       options.args = m.args;
       options.env = {{"MXLIBDIR", lib.path()}};
@@ -132,6 +136,25 @@ TEST(CommandLine, MxrplentReadsItsOperandsInTurnAsOneInput) {
     EXPECT_EQ(r.out, c.out) << c.args.size();
     EXPECT_EQ(r.err, c.err) << c.args.size();
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.args.size();
+  }
+}
+
+// refscrub reads its operands the same way (mx2xindy's own tests cover
+// it); a file that cannot be read gives its I/O status, 2, after the rest
+// is converted.
+TEST(CommandLine, RefscrubReadsItsOperandsInTurnAsOneInput) {
+  temp_dir dir;
+  dir.write("first", "Erd\\H");
+  dir.write("second", "{o}s");
+  for (bool with_missing : {false, true}) {
+    run_options options;
+    options.args = {"first", "-", "second"};
+    if (with_missing) options.args.insert(options.args.begin() + 1, "missing");
+    options.working_dir = dir.path();
+    run_result r = run_program(REFSCRUB_PATH, options);
+    EXPECT_EQ(r.out, "Erd&#x151;s\n");
+    EXPECT_EQ(r.err, with_missing ? "refscrub: missing: No such file or directory\n" : "");
+    EXPECT_EQ(r.status, with_missing ? 2 : 0);
   }
 }
 
