@@ -12,7 +12,8 @@ build=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # In a cross build the programs of the build tree run through the emulator
-# named here; the tree of part 2 is built for this machine.
+# named here; the tree configured below for a prefix of its own is built
+# for this machine.
 read -r -a emulator <<<"${CROSSCOMPILING_EMULATOR:-}"
 status=0
 fail() { echo "$*"; status=1; }
