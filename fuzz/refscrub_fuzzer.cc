@@ -23,7 +23,7 @@ namespace {
 // The markup and fixed texts of the rules; the tables' texts are added.
 constexpr std::string_view fixed_texts =
     "&#x0123456789abcdef;&amp;<span width=\"0.2em\"/><sup></sup><u></u>&#160;&#8211;&#8212;"
-    "<m>{}</m><url></url><em></em>&lt;&gt;$%#-()[]\n ";
+    "<m>{}</m><url></url><em></em>&lt;&gt;$%#-\n ()[]";  // [] and () of biblatex's wrappers
 
 std::array<bool, 256> vocabulary() {
   std::array<bool, 256> in{};
