@@ -1,7 +1,6 @@
 // refscrub as a user runs it: LaTeX bibliography text on standard input,
 // XML character data on standard output, and the exit status.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,6 +9,7 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "write_errors.h"
 
 namespace {
 
@@ -43,15 +43,6 @@ void expect_unclosed(const std::vector<unclosed_case>& cases) {
 
 void expect_all(const std::vector<scrub_case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(scrub(c.input), c.output + "\n") << "input: " << c.input;
-}
-
-// An executable shell script in `dir`, for runs that need a redirection
-// or a second program.
-std::string write_script(const temp_dir& dir, const std::string& body) {
-  std::string path = dir.file("run.sh");
-  write_file(path, "#!/bin/sh\n" + body + "\n");
-  chmod(path.c_str(), 0755);
-  return path;
 }
 
 const std::string raise_prefix = "\\raise1ex\\hbox{\\underbar{\\scriptsize";
@@ -364,30 +355,14 @@ TEST(RefscrubUnclosed, DeepNestingStaysBalanced) {
 
 TEST(RefscrubMends, WriteErrorsEndTheRunWithStatusTwo) {
   temp_dir dir;
-  struct write_case {
-    const char* name;
-    run_options options;
-    std::string message;
-  };
   std::string long_input(1 << 20, 'x');
-  std::vector<write_case> cases(4);
-  cases[0] = {"full device", {}, "No space left on device"};
-  cases[0].options.stdout_file = "/dev/full";
-  cases[0].options.input = "a~b";
-  cases[1] = {"full device, long input", {}, "No space left on device"};
-  cases[1].options.stdout_file = "/dev/full";
-  cases[1].options.input = long_input;
-  cases[2] = {"closed", {}, "Bad file descriptor"};
-  cases[2].options.close_stdout = true;
-  cases[2].options.input = "a~b";
-  cases[3] = {"file size limit", {}, "File too large"};
-  cases[3].options.stdout_file = dir.file("out");
-  cases[3].options.file_size_limit = 4096;
-  cases[3].options.input = long_input;
+  std::vector<write_error_case> cases = write_error_cases("a~b", long_input);
+  cases.push_back({"file size limit", writing_to(dir.file("out"), long_input), "File too large"});
+  cases.back().options.file_size_limit = 4096;
   for (const auto& c : cases) {
     run_result result = run_program(REFSCRUB_PATH, c.options);
-    EXPECT_EQ(result.status, 2) << c.name;
-    EXPECT_EQ(result.err, "refscrub: write error: " + c.message + "\n") << c.name;
+    EXPECT_EQ(result.status, 2) << c.what;
+    EXPECT_EQ(result.err, "refscrub: write error: " + c.reason + "\n") << c.what;
   }
 }
 
@@ -450,7 +425,7 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
 
 TEST(RefscrubScanner, ReadErrorIsFatal) {
   temp_dir dir;
-  std::string script = write_script(dir, std::string("exec ") + REFSCRUB_PATH + " < /");
+  std::string script = dir.write_script(std::string("exec ") + REFSCRUB_PATH + " < /");
   run_result result = run_program(script, "");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "input in flex scanner failed\n");
@@ -473,7 +448,7 @@ TEST(RefscrubXml, BalancedFragmentsGiveWellFormedXml) {
   std::string body;
   for (const auto& fragment : fragments) body += "<p>" + scrub(fragment) + "</p>\n";
   temp_dir dir;
-  std::string script = write_script(dir, "exec xmllint --noout -");
+  std::string script = dir.write_script("exec xmllint --noout -");
   run_result result = run_program(script, "<r>\n" + body + "</r>\n");
   EXPECT_EQ(result.status, 0) << result.err << body;
   EXPECT_EQ(result.err, "");
