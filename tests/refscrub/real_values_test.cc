@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -246,12 +246,41 @@ const char* const class_names[class_count] = {
     "control words in math lose their backslash", "a longer control word cut as a letter command",
     "\\kern with other lengths"};
 
+// `text` with each "&#x5c;" and the letters after it, and each numeric
+// reference, as one "#".
+std::string without_references(const std::string& text) {
+  auto is_hex = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+  };
+  auto is_letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  std::string result;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 6, "&#x5c;") == 0) {
+      i += 6;
+      while (i < text.size() && is_letter(text[i])) ++i;
+      result += '#';
+      continue;
+    }
+    if (text.compare(i, 2, "&#") == 0) {
+      size_t j = i + 2 + (i + 2 < text.size() && text[i + 2] == 'x');
+      size_t digits = j;
+      while (j < text.size() && is_hex(text[j])) ++j;
+      if (j > digits && j < text.size() && text[j] == ';') {
+        result += '#';
+        i = j + 1;
+        continue;
+      }
+    }
+    result += text[i++];
+  }
+  return result;
+}
+
 std::set<wrong_class> wrong_classes(const std::string& in, const std::string& out) {
   std::set<wrong_class> found;
   std::string source = input_text(in);
   // References and backslashes of verbatim text hold letters of no word.
-  static const std::regex reference("&#x5c;[A-Za-z]*|&#x?[0-9a-f]+;");
-  std::string text = std::regex_replace(reader_text(out), reference, "#");
+  std::string text = without_references(reader_text(out));
   for (const std::string& name : control_words(source)) {
     const text_word* t = find_by_name(text_words, name);
     // A logo that prints its own name
