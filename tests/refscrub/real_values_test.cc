@@ -385,6 +385,14 @@ TEST(RefscrubRealValues, FieldValuesOfTheBibFilesThatDebianShips) {
       FAIL() << "no .bib files found; CI installs texlive-bibtex-extra";
     GTEST_SKIP() << "no .bib files found (Debian package texlive-bibtex-extra)";
   }
+  // Under an emulator each start of the program costs much more; a sample
+  // there, the whole set natively.
+  if (REAL_VALUES_STRIDE > 1) {
+    std::vector<std::string> sample;
+    for (size_t i = 0; i < values.size(); i += REAL_VALUES_STRIDE) sample.push_back(values[i]);
+    std::cout << "every " << REAL_VALUES_STRIDE << "th value of " << values.size() << "\n";
+    values = std::move(sample);
+  }
   const std::string program = measured_program();
   std::map<int, size_t> statuses;
   size_t not_well_formed = 0, backslash_outside = 0, wrong = 0;
