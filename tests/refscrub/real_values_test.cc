@@ -385,8 +385,8 @@ TEST(RefscrubRealValues, FieldValuesOfTheBibFilesThatDebianShips) {
       FAIL() << "no .bib files found; CI installs texlive-bibtex-extra";
     GTEST_SKIP() << "no .bib files found (Debian package texlive-bibtex-extra)";
   }
-  // Under an emulator each start of the program costs much more; a sample
-  // there, the whole set natively.
+  // Under an emulator or the sanitizers each start of the program costs
+  // much more; a sample there, the whole set in the plain build.
   if (REAL_VALUES_STRIDE > 1) {
     std::vector<std::string> sample;
     for (size_t i = 0; i < values.size(); i += REAL_VALUES_STRIDE) sample.push_back(values[i]);
