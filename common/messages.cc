@@ -14,6 +14,8 @@ struct pending_lines {
   char bytes[PIPE_BUF];
   size_t used = 0;
   int batches = 0;
+  // Whether standard error is a terminal, asked at the first line held.
+  enum { unknown, terminal, other } destination = unknown;
 };
 
 pending_lines pending;
@@ -63,7 +65,10 @@ void write_line(std::string_view name, std::string_view text) {
     make_line(name, text, captured->data() + old_size);
     return;
   }
-  if (pending.batches > 0 && size <= sizeof pending.bytes) {
+  if (pending.batches > 0 && pending.destination == pending_lines::unknown)
+    pending.destination = isatty(STDERR_FILENO) ? pending_lines::terminal : pending_lines::other;
+  if (pending.batches > 0 && pending.destination == pending_lines::other &&
+      size <= sizeof pending.bytes) {
     if (size > sizeof pending.bytes - pending.used) write_pending();
     pending.used += make_line(name, text, pending.bytes + pending.used);
     return;
@@ -88,6 +93,8 @@ const char* program_name() { return current_program_name; }
 void report(std::string_view text) { write_line(current_program_name, text); }
 
 void write_message_line(std::string_view line) { write_line("", line); }
+
+void flush_messages() { write_pending(); }
 
 message_batch::message_batch() { ++pending.batches; }
 

@@ -21,7 +21,8 @@ void write_message_line(std::string_view line);
 // While an object of this class lives, messages are collected and written
 // several whole lines at a time, at most PIPE_BUF bytes in one write (so
 // that a pipe takes each write whole); the rest goes out when it ends.
-// For a pass that may report at every character.
+// A terminal gets each line at once. For a pass that may report at every
+// character.
 class message_batch {
  public:
   message_batch();
@@ -29,6 +30,9 @@ class message_batch {
   message_batch(const message_batch&) = delete;
   message_batch& operator=(const message_batch&) = delete;
 };
+
+// Writes out the lines that a batch holds so far.
+void flush_messages();
 
 // While an object of this class lives, messages are appended to `text()`
 // instead of going to standard error; for tests and fuzz targets.

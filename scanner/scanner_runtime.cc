@@ -23,6 +23,8 @@ struct input_state {
   // buffer (16384 bytes, never enlarged) only holds the last bytes read,
   // so a window twice its size is enough.
   std::array<char, 1 << 15> original{};
+  // The run's messages, the files' own among them, gathered in order.
+  std::optional<message_batch> messages;
 };
 input_state input;
 
@@ -33,35 +35,20 @@ char& original_at(const char* where, const char* buffer_end) {
   return input.original[offset & window_mask];
 }
 
-// Messages wait here; PIPE_BUF bytes go to a pipe in one piece.
-struct message_buffer {
-  char bytes[4096];
-  size_t length = 0;
-  bool at_terminal = false;
-};
-message_buffer messages;
-
-void flush_messages();
-
-void write_all(int fd, const char* data, size_t length, bool report_failure) {
+// A failed write is reported and ends the run: the output is lost.
+void write_output(const char* data, size_t length) {
   while (length > 0) {
-    ssize_t n = write(fd, data, length);
+    ssize_t n = write(STDOUT_FILENO, data, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && report_failure) {
+    if (n < 0) {
       scanner_output.length = 0;
-      flush_messages();
       report(std::string("write error: ") + std::strerror(errno));
+      flush_messages();
       std::exit(scanner_fatal_status);
     }
-    if (n <= 0) return;  // standard error is gone: nowhere left to say it
     data += n;
     length -= static_cast<size_t>(n);
   }
-}
-
-void flush_messages() {
-  write_all(STDERR_FILENO, messages.bytes, messages.length, false);
-  messages.length = 0;
 }
 
 // Each stand-in byte of a fresh block is marked with what it stood for.
@@ -90,15 +77,13 @@ int read_standard_input(char* buffer, int size) {
 void scanner_open_input(std::vector<std::string> operands) {
   if (!operands.empty()) input.files.emplace(std::move(operands));
   scanner_output.flush_lines = isatty(STDOUT_FILENO);
-  messages.at_terminal = isatty(STDERR_FILENO);
+  input.messages.emplace();
 }
 
 // Once the input has ended nothing more is read, even after the scanner's
 // input() has reset its buffer: at a terminal the end is not final.
 int scanner_read(char* buffer, int size) {
   if (input.ended) return 0;
-  // Messages about the input so far go out before any about a file.
-  flush_messages();
   int n = input.files ? static_cast<int>(input.files->read(buffer, static_cast<size_t>(size)))
                       : read_standard_input(buffer, size);
   if (n == 0) input.ended = true;
@@ -122,20 +107,8 @@ void restore_nul_bytes(char* copy, const char* text, size_t length, const char* 
 }
 
 void scanner_flush_output() {
-  write_all(STDOUT_FILENO, scanner_output.bytes, scanner_output.length, true);
+  write_output(scanner_output.bytes, scanner_output.length);
   scanner_output.length = 0;
-}
-
-void scanner_message(std::string_view line) {
-  if (line.size() + 1 > sizeof messages.bytes - messages.length) flush_messages();
-  if (line.size() + 1 > sizeof messages.bytes) {
-    write_message_line(line);
-    return;
-  }
-  std::memcpy(messages.bytes + messages.length, line.data(), line.size());
-  messages.length += line.size();
-  messages.bytes[messages.length++] = '\n';
-  if (messages.at_terminal) flush_messages();
 }
 
 // The message first, so that it is not lost if the output fails too.
@@ -160,10 +133,10 @@ int scanner_finish(int status) {
 }
 
 void scanner_runtime_reset() {
+  input.messages.reset();
   input.files.reset();
   input.ended = false;
   input.bytes_read = 0;
   scanner_stand_ins_seen = false;
   scanner_output.length = 0;
-  messages.length = 0;
 }

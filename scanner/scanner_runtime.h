@@ -88,11 +88,11 @@ inline void scanner_echo(const char* text, size_t length, const char* buffer_end
   if (out.flush_lines && std::memchr(copy, '\n', length)) scanner_flush_output();
 }
 
-// One message line on standard error, written as it stands. Messages are
-// gathered and written whole, many to one write(2) but never more than a
-// pipe takes at once, so that a flood of them costs little and lines from
-// programs sharing standard error never mix; a terminal gets each at once.
-void scanner_message(std::string_view line);
+// Messages go through write_message_line (messages.h): from the start of
+// a run to its end they are gathered, many whole lines to one write(2)
+// but never more than a pipe takes at once, so that a flood of them costs
+// little and lines from programs sharing standard error never mix; a
+// terminal gets each at once.
 
 // The scanner's fatal error: the message alone on standard error, what
 // is already written stays written, and the run ends with the fatal
