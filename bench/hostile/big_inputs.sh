@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hostile inputs, measured: each filter over one line of 100 MB without a
-# newline, mxrplent over region marks that nest 256 MiB deep, and mxcrent
-# over an entity file of one million declarations. Peak memory on 1 GiB of
+# newline, mxrplent and refscrub over regions and groups that nest 256 MiB
+# deep, and mxcrent over an entity file of one million declarations.
+# Peak memory on 1 GiB of
 # streamed input is checked by the memory rows of bench/run.sh. Inputs come
 # from generators through pipes and are never stored, but for the entity
 # file. Prints one markdown table. The cut at SIZE falls inside a unit, so
@@ -56,22 +57,28 @@ for program in mxrplent refscrub mx2xindy; do
   measure "one line" "$program" 100M
 done
 
-# Region marks that nest without end: start math and start text in turn,
-# and start math, start text math and start text in turn, 256 MiB of each.
-# The status stack keeps a repeated nesting in one run.
-mxrplent_math_text_unit=$(printf '\xc2\x96\xc2\x98')
-mxrplent_three_unit=$(printf '\xc2\x96\xc2\x86\xc2\x98')
-nesting() {  # LABEL UNIT
+# Nesting without end, 256 MiB of each: region marks for mxrplent (start
+# math and start text in turn; math, text math and text in turn), whose
+# status stack keeps a repeated nesting in one run; and groups for
+# refscrub, of one kind and of kinds in turn, whose group stack keeps a run
+# of one kind in one entry and stops opening elements past 256 runs.
+nesting() {  # PROGRAM LABEL UNIT
   local seconds peak_kb status
-  { set +o pipefail; stream "$2" 256M |
-      /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/mxrplent/mxrplent" \
+  { set +o pipefail; stream "$3" 256M |
+      /usr/bin/time -f '%e %M %x' -o "$scratch/time" "$build/$1/$1" \
         >/dev/null 2>"$scratch/err"; } || true
   read -r seconds peak_kb status < <(tail -n 1 "$scratch/time")
-  printf '| mxrplent | %s | 256M | %s s | | %s KiB | status %s, %s message lines |\n' \
-    "$1" "$seconds" "$peak_kb" "$status" "$(grep -c . "$scratch/err" || true)"
+  printf '| %s | %s | 256M | %s s | | %s KiB | status %s, %s message lines |\n' \
+    "$1" "$2" "$seconds" "$peak_kb" "$status" "$(grep -c . "$scratch/err" || true)"
 }
-nesting "nested marks, math and text in turn" "$mxrplent_math_text_unit"
-nesting "nested marks, math, text math, text in turn" "$mxrplent_three_unit"
+nesting mxrplent "nested marks, math and text in turn" "$(printf '\xc2\x96\xc2\x98')"
+nesting mxrplent "nested marks, math, text math, text in turn" "$(printf '\xc2\x96\xc2\x86\xc2\x98')"
+nesting refscrub 'nested \emph{' '\emph{'
+nesting refscrub "nested plain braces" '{'
+nesting refscrub "nested superscripts" '$^{\mbox{\scriptsize '
+nesting refscrub 'nested \emph{ and a brace in turn' '\emph{{'
+nesting refscrub 'braces nested inside \url{' '\url{{'
+nesting refscrub 'braces nested inside \cite{' '\cite{{'
 
 # One million declarations in one entity file, the rest of the library
 # directory missing.

@@ -12,7 +12,8 @@
 #
 # One line per case below: the program, a label, a unit that is repeated
 # (one a line) up to the size, and optionally a tail that ends the input;
-# "~" stands for a NUL.
+# "~" stands for a NUL. A case of `hostile_line` is one line instead: a
+# head (say, what opens a state) and a unit repeated after it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -38,6 +39,16 @@ cases() {
   hostile mx2xindy "lines of 12000 bytes of <?~>" "$(printf '<?~>%.0s' {1..3000})"
   hostile mx2xindy "a flood of messages, one a byte" \
     "<indexentry>a@$(printf '@%.0s' {1..4000})<indexlocation>1</indexlocation></indexentry>"
+  hostile_line refscrub "NUL bytes only" '' '~'
+  hostile_line refscrub "NUL after every byte of the text" '' \
+    'M~\~"~u~l~l~e~r~,~ ~J~.~~~A~-~-~{~}~$~x~$~ ~'
+  hostile_line refscrub "NUL and letters, text" 'a' 'b~c~ed~n~'
+  hostile_line refscrub "NUL inside math" '$' 'a~\~b~'
+  hostile_line refscrub "NUL inside a URL" '\url{' 'a~{~}~'
+  hostile_line refscrub "NUL inside \verb" '\verb+' 'a~b~'
+  hostile_line refscrub "NUL inside \cite" '\cite{' 'a~{~}~'
+  hostile_line refscrub "NUL after control words" '' '\TeX~\v~\emph~{~'
+  hostile_line refscrub "NUL inside \emph" '\emph{' 'a~{~\emph{~'
 }
 
 # repeat UNIT SIZE FILE [TAIL]: UNIT once a line, then TAIL, SIZE bytes
@@ -69,15 +80,34 @@ missed=0
 # rate FILE SECONDS: MB/s.
 rate() { awk -v b="$(stat -c %s "$1")" -v s="$2" 'BEGIN { printf "%.1f", b / s / 1e6 }'; }
 
+# one_line HEAD UNIT SIZE FILE: HEAD, then UNIT over and over, SIZE bytes
+# in all, with no newline; "~" as NUL.
+one_line() {
+  { printf '%s' "$1"; { set +o pipefail; yes -- "$2" | tr -d '\n' | head -c $(($3 - ${#1})); }; } |
+    tr '~' '\0' >"$4"
+}
+
 hostile() {
-  local program=$1 label=$2 unit=$3 tail=${4:-}
+  local program=$1 label=$2
+  repeat "$3" "$size" "$scratch/input" "${4:-}"
+  measure_case "$program" "$label"
+}
+
+hostile_line() {
+  local program=$1 label=$2
+  one_line "$3" "$4" "$size" "$scratch/input"
+  measure_case "$program" "$label"
+}
+
+# measure_case PROGRAM LABEL: one row for the input in $scratch/input.
+measure_case() {
+  local program=$1 label=$2
   [ -x "$build/$program/$program" ] || { echo "build $build/$program/$program first" >&2; exit 1; }
   if [ -z "${normal_rate[$program]:-}" ]; then
     repeat "${ordinary[$program]}" $((16 * size)) "$scratch/normal"
     normal_rate[$program]=$(rate "$scratch/normal" "$(seconds "$program" "$scratch/normal")")
     printf '| %s | ordinary text | %s | %s MB/s | | | |\n' "$program" 16M "${normal_rate[$program]}"
   fi
-  repeat "$unit" "$size" "$scratch/input" "$tail"
   local took this verdict
   seconds "$program" "$scratch/input" >"$scratch/took"
   took=$(<"$scratch/took")
