@@ -9,20 +9,16 @@
 
 #include "messages.h"
 #include "mxfilters_version.h"
+#include "write_all.h"
 
 namespace {
 
 // Writes all of `text` on standard output; a failure is reported and
 // ends the run, as for any filter whose output is lost.
 void write_standard_output(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      report(std::string("write error: ") + std::strerror(errno));
-      std::exit(1);
-    }
-    text.remove_prefix(static_cast<size_t>(n));
+  if (!write_all(STDOUT_FILENO, text)) {
+    report(std::string("write error: ") + std::strerror(errno));
+    std::exit(1);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "write_all.h"
+
 namespace {
 
 // Lines collected by a message_batch, written when the next one does not
@@ -22,16 +24,9 @@ pending_lines pending;
 std::string* captured = nullptr;
 const char* current_program_name = "mxfilters";
 
+// A message that cannot be written has nowhere left to be said.
 void write_out(const char* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t count = write(STDERR_FILENO, bytes, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to say so
-    }
-    bytes += count;
-    size -= static_cast<size_t>(count);
-  }
+  (void)write_all(STDERR_FILENO, std::string_view(bytes, size));
 }
 
 void write_pending() {

@@ -11,6 +11,7 @@
 
 #include "library_dir.h"
 #include "messages.h"
+#include "write_all.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ void install_cleanup(struct sigaction (&saved)[3]) {
 
 void restore_actions(const struct sigaction (&saved)[3]) {
   for (int i = 0; i < 3; ++i) sigaction(cleanup_signals[i], &saved[i], nullptr);
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // mkstemp creates the file for its owner only; a first table is for

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "input_files.h"
+#include "write_all.h"
 
 namespace {
 
@@ -78,13 +79,5 @@ void byte_writer::write_out(std::string_view text) {
     sink_->append(text);
     return;
   }
-  while (!text.empty()) {
-    ssize_t count = ::write(fd_, text.data(), text.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(count));
-  }
+  if (!write_all(fd_, text)) error_ = errno;
 }

@@ -11,6 +11,7 @@
 
 #include "input_files.h"
 #include "messages.h"
+#include "write_all.h"
 
 namespace {
 
@@ -37,17 +38,11 @@ char& original_at(const char* where, const char* buffer_end) {
 
 // A failed write is reported and ends the run: the output is lost.
 void write_output(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      scanner_output.length = 0;
-      report(std::string("write error: ") + std::strerror(errno));
-      flush_messages();
-      std::exit(scanner_fatal_status);
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
+  if (!write_all(STDOUT_FILENO, std::string_view(data, length))) {
+    scanner_output.length = 0;
+    report(std::string("write error: ") + std::strerror(errno));
+    flush_messages();
+    std::exit(scanner_fatal_status);
   }
 }
 
