@@ -14,12 +14,13 @@ constexpr size_t block_size = 65536;
 
 }  // namespace
 
-byte_reader::byte_reader(int fd) : fd_(fd), buffer_(block_size) {}
+byte_reader::byte_reader(int fd) : fd_(fd), buffer_(block_size), data_(buffer_.data()) {}
 
-byte_reader::byte_reader(input_files& files) : files_(&files), buffer_(block_size) {}
+byte_reader::byte_reader(input_files& files)
+    : files_(&files), buffer_(block_size), data_(buffer_.data()) {}
 
 byte_reader::byte_reader(std::string_view text, size_t block_size)
-    : text_(text), buffer_(std::max<size_t>(block_size, 1)) {}
+    : text_(text), text_block_(std::max<size_t>(block_size, 1)), data_(text.data()) {}
 
 bool byte_reader::refill() {
   pos_ = end_ = 0;
@@ -28,8 +29,8 @@ bool byte_reader::refill() {
     return end_ > 0;
   }
   if (fd_ < 0) {
-    size_t count = std::min(buffer_.size(), text_.size() - text_pos_);
-    text_.copy(buffer_.data(), count, text_pos_);
+    size_t count = std::min(text_block_, text_.size() - text_pos_);
+    data_ = text_.data() + text_pos_;
     text_pos_ += count;
     end_ = count;
     return count > 0;

@@ -39,17 +39,17 @@ class byte_reader {
   // The next byte (0 to 255) and moves past it, or end_of_input.
   int get() {
     if (pos_ == end_ && !refill()) return end_of_input;
-    return static_cast<unsigned char>(buffer_[pos_++]);
+    return static_cast<unsigned char>(data_[pos_++]);
   }
   // The next byte without moving past it, or end_of_input.
   int peek() {
     if (pos_ == end_ && !refill()) return end_of_input;
-    return static_cast<unsigned char>(buffer_[pos_]);
+    return static_cast<unsigned char>(data_[pos_]);
   }
   // The bytes buffered ahead of the read position; empty only at the end.
   std::string_view ahead() {
     if (pos_ == end_) refill();
-    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+    return std::string_view(data_ + pos_, end_ - pos_);
   }
   void skip(size_t count) { pos_ += count; }
 
@@ -61,9 +61,13 @@ class byte_reader {
 
   int fd_ = -1;
   input_files* files_ = nullptr;
+  // A string is handed out in place, in blocks of text_block_ bytes: the
+  // replacer reads one for each form of a macro that it learns.
   std::string_view text_;
   size_t text_pos_ = 0;
+  size_t text_block_ = 0;
   byte_buffer buffer_;
+  const char* data_ = nullptr;  // of buffer_ or text_
   size_t pos_ = 0;
   size_t end_ = 0;
   int error_ = 0;
@@ -101,6 +105,8 @@ class byte_writer {
   // two never read as one longer control word. Writing nothing keeps this.
   void separate_next_letter() { separating_ = true; }
   bool separating() const { return separating_; }
+  // For a writer used again: the next letter needs no space after all.
+  void forget_separation() { separating_ = false; }
 
   // The free part of the buffer, for a caller that fills it directly and
   // then commits what it wrote; never empty. Not while separating().

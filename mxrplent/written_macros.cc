@@ -1,22 +1,37 @@
 #include "written_macros.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "byte_io.h"
 
+// What writing a form alone needs, kept for the pass: made anew for each
+// form, its buffers and stack cost more than the rest of a 10 KB document.
+struct written_macros::scratch {
+  std::string sink;
+  byte_writer out{sink, 2 * longest};
+  status_stack stack;
+};
+
+written_macros::written_macros() = default;
+written_macros::~written_macros() = default;
+
 bool written_macros::write_alone(int code, status region, char next, macro_lookup& macros,
                                  form& written) {
-  std::string sink;
+  if (!scratch_) scratch_ = std::make_unique<scratch>();
+  std::string& sink = scratch_->sink;
+  byte_writer& out = scratch_->out;
+  status_stack& stack = scratch_->stack;
+  sink.clear();
   {
     std::string_view after(&next, 1);
     byte_reader in(after, after.size());
-    // Room for a form and more: a longer macro goes past the buffer.
-    byte_writer out(sink, 2 * longest);
-    status_stack stack;
     stack.push(region);
     write_code_point(code, in, out, stack, macros);
+    stack.pop();
     written.ends_in_control_word = out.separating();
+    out.forget_separation();
     out.flush();
   }
   if (sink.size() > written.text.size()) return false;

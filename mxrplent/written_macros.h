@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "delimiters.h"
@@ -17,6 +18,9 @@
 class written_macros {
  public:
   static constexpr size_t longest = 48;
+
+  written_macros();
+  ~written_macros();
 
   struct form {
     std::array<char, longest> text{};
@@ -44,7 +48,7 @@ class written_macros {
   }
 
  private:
-  static bool write_alone(int code, status region, char next, macro_lookup& macros,
+  bool write_alone(int code, status region, char next, macro_lookup& macros,
                           form& written);
   // Learns the forms of `code` and gives their position, counted from 1.
   uint16_t learn(int code, macro_lookup& macros);
@@ -52,4 +56,6 @@ class written_macros {
   // Per slot, the position in learnt_ counted from 1; 0 for a free slot.
   std::array<uint16_t, 1024> slots_{};
   std::vector<macro> learnt_;
+  struct scratch;
+  std::unique_ptr<scratch> scratch_;
 };
