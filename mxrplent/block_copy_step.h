@@ -50,7 +50,7 @@ inline step take_character(const unsigned char* at, char* out, pass_streams& pas
   // not, and no escape begins with a letter.
   if (next < 0x80) {
     out[form.size] = ' ';
-    return {length, form.size + (is_ascii_letter(next) ? 1 : 0), true};
+    return {length, size_t{form.size} + (is_ascii_letter(next) ? 1u : 0u), true};
   }
   pass.out.separate_next_letter();
   return {length, form.size, false};

@@ -36,14 +36,15 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   }
   if (sink.size() > written.text.size()) return false;
   sink.copy(written.text.data(), sink.size());
-  written.size = sink.size();
+  written.size = static_cast<uint8_t>(sink.size());
   return true;
 }
 
 uint16_t written_macros::learn(int code, macro_lookup& macros) {
-  // A document has some tens of characters with macros; growing from
-  // there copies little.
-  if (learnt_.empty()) learnt_.reserve(64);
+  // A document has some tens of characters with macros: room for a few
+  // hundred costs only the pages that they fill, where growing past the
+  // room would fill as many again.
+  if (learnt_.empty()) learnt_.reserve(256);
   macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.

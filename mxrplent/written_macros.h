@@ -18,13 +18,14 @@
 class written_macros {
  public:
   static constexpr size_t longest = 48;
+  static_assert(longest < 256, "a form's size is kept in a byte");
 
   written_macros();
   ~written_macros();
 
   struct form {
     std::array<char, longest> text{};
-    size_t size = 0;
+    uint8_t size = 0;
     // A letter written next needs a space before it.
     bool ends_in_control_word = false;
   };
