@@ -48,11 +48,20 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.
-  if (macros.find(code) != nullptr) {
-    slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
-                  write_alone(code, status::text_math, 'x', macros, slot.in_text_math) &&
-                  write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
-                  write_alone(code, status::outside, 'x', macros, slot.before_other);
-  }
+  slot.has_macro = macros.find(code) != nullptr;
   return static_cast<uint16_t>(learnt_.size());
+}
+
+void written_macros::learn_form(macro& slot, unsigned kind, macro_lookup& macros) {
+  // A region and a next byte of each kind.
+  struct place {
+    status region;
+    char next;
+  };
+  static constexpr std::array<place, kinds> places{
+      {{status::math, 'x'}, {status::text_math, 'x'}, {status::outside, ' '}, {status::outside, 'x'}}};
+  const place& at = places[kind];
+  slot.learnt |= static_cast<uint8_t>(1u << kind);
+  if (write_alone(slot.code, at.region, at.next, macros, slot.forms[kind]))
+    slot.fits |= static_cast<uint8_t>(1u << kind);
 }

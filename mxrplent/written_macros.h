@@ -10,7 +10,7 @@
 #include "replace.h"
 
 // What write_code_point writes for the characters with a macro, learnt by
-// running it once per code point and kept padded, so that the copier
+// running it once per code point and kind of place and kept padded, so that the copier
 // writes each with one copy of fixed size. Slots are taken once and never
 // given to another code point; a character without a slot goes the long
 // way. The forms are kept one after another in the order learnt, so that
@@ -29,30 +29,47 @@ class written_macros {
     // A letter written next needs a space before it.
     bool ends_in_control_word = false;
   };
+  // The form that a character takes in `region` before the byte `next`.
+  static unsigned kind_of(status region, unsigned char next) {
+    switch (region) {
+      case status::math:
+        return 0;
+      case status::text_math:
+        return 1;
+      default:
+        return is_white_space(next) ? 2 : 3;
+    }
+  }
+  static constexpr unsigned kinds = 4;
+
   struct macro {
     int code = -1;
-    bool usable = false;
-    form in_math;
-    form in_text_math;
-    form before_white_space;
-    form before_other;
+    bool has_macro = false;
+    uint8_t learnt = 0;  // one bit a kind
+    uint8_t fits = 0;    // one bit a kind: its form is in forms
+    std::array<form, kinds> forms;
   };
 
-  // The forms for `code`, or null when it must go to write_code_point.
-  // The pointer holds until the next call.
-  const macro* find(int code, macro_lookup& macros) {
+  // The form of `code` in `region` before the byte `next`, or null when
+  // it must go to write_code_point. Each form is learnt when it is first
+  // asked for: most characters of a document stand in one or two kinds
+  // of place. The pointer holds until the next call.
+  const form* find(int code, status region, unsigned char next, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
     uint16_t& learnt_at = slots_[static_cast<unsigned>(code) % slots_.size()];
     if (learnt_at == 0) learnt_at = learn(code, macros);
-    const macro& slot = learnt_[learnt_at - 1];
-    return slot.code == code && slot.usable ? &slot : nullptr;
+    macro& slot = learnt_[learnt_at - 1];
+    if (slot.code != code || !slot.has_macro) return nullptr;
+    unsigned kind = kind_of(region, next);
+    if ((slot.learnt >> kind & 1) == 0) learn_form(slot, kind, macros);
+    return (slot.fits >> kind & 1) != 0 ? &slot.forms[kind] : nullptr;
   }
 
  private:
-  bool write_alone(int code, status region, char next, macro_lookup& macros,
-                          form& written);
-  // Learns the forms of `code` and gives their position, counted from 1.
+  bool write_alone(int code, status region, char next, macro_lookup& macros, form& written);
+  // Takes a slot for `code` and gives its position, counted from 1.
   uint16_t learn(int code, macro_lookup& macros);
+  void learn_form(macro& slot, unsigned kind, macro_lookup& macros);
 
   // Per slot, the position in learnt_ counted from 1; 0 for a free slot.
   std::array<uint16_t, 1024> slots_{};
