@@ -49,6 +49,8 @@ cases() {
   hostile_line refscrub "NUL inside \cite" '\cite{' 'a~{~}~'
   hostile_line refscrub "NUL after control words" '' '\TeX~\v~\emph~{~'
   hostile_line refscrub "NUL inside \emph" '\emph{' 'a~{~\emph{~'
+  hostile_line refscrub "plain runs cut before each ed and n" '' 'xed\,yn\,ed\-n\-'
+  hostile_line refscrub "one plain run, no line end" '' 'plain text ed n e d '
 }
 
 # repeat UNIT SIZE FILE [TAIL]: UNIT once a line, then TAIL, SIZE bytes

@@ -387,6 +387,37 @@ TEST(RefscrubScanner, LongPlainTextPassesUnchanged) {
   EXPECT_EQ(scrub(text + "n\\textsuperscript{o}"), text + "&#x2116;\n");
 }
 
+// A file is read in blocks of 8192 bytes, so each block of the read
+// buffer ends at a known place: a run of plain text that reaches it must
+// still leave "ed" and "n" to the rules that begin with them.
+TEST(RefscrubScanner, PlainRunsAcrossTheEndOfABlock) {
+  struct special_case {
+    std::string input;
+    std::string output;
+  };
+  const std::vector<special_case> specials = {
+      {"ed" + raise_prefix + " \\'on}}", "ed<sup><u>&#xf3;n</u></sup>"},
+      {"n\\textsuperscript{o}", "&#x2116;"},
+      {"ed\\'e", "ed&#xe9;"},
+  };
+  const std::string words = "Gauss and Green, linear functions 1984end. ";
+  temp_dir dir;
+  run_options options;
+  options.args = {dir.file("in.tex")};
+  for (const auto& special : specials) {
+    for (size_t block_end : {8192, 16384}) {
+      for (size_t before = block_end - 4; before <= block_end + 1; ++before) {
+        std::string text;
+        while (text.size() < before) text += words;
+        text.resize(before);
+        dir.write("in.tex", text + special.input + " more");
+        run_result result = run_program(REFSCRUB_PATH, options);
+        EXPECT_EQ(result.out, text + special.output + " more\n") << special.input << " after " << before;
+      }
+    }
+  }
+}
+
 // Only the blank run of the raised abbreviations can make a match long.
 TEST(RefscrubScanner, MatchAndLookaheadLimits) {
   struct limit_case {
