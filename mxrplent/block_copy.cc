@@ -13,7 +13,14 @@
 #include "messages.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+// The C library's header is C, and its _Bool is no type to clang's C++.
+#ifdef __clang__
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 #if defined(__aarch64__) && defined(__linux__)
 #include <asm/hwcap.h>
