@@ -106,6 +106,12 @@ int code_of(std::string_view token) {
   return string_to_dec(std::string(token), hash_sign::ends_number);
 }
 
+// The end of the line that `from` is on: its newline, or `end`.
+const char* end_of_line(const char* from, const char* end) {
+  auto found = static_cast<const char*>(std::memchr(from, '\n', end - from));
+  return found == nullptr ? end : found;
+}
+
 // What lies between the first and the last double quote of the line
 // [begin, end); a lone quote stands for itself.
 std::string_view quoted(const char* begin, const char* end) {
@@ -120,8 +126,7 @@ std::string_view quoted(const char* begin, const char* end) {
 }  // namespace
 
 const char* table_text_reader::end_of_line(const char* from) const {
-  auto found = static_cast<const char*>(std::memchr(from, '\n', end_ - from));
-  return found == nullptr ? end_ : found;
+  return ::end_of_line(from, end_);
 }
 
 std::string_view table_text_reader::token() {
@@ -151,6 +156,49 @@ bool table_text_reader::next(table_entry& entry) {
     entry = {code_of(code), name, macro};
     return true;
   }
+}
+
+bool find_written_lines(std::string_view text, std::vector<written_line>& lines) {
+  // Far beyond a table's size, and the offsets stay in 32 bits.
+  if (text.size() >= (uint32_t{1} << 31)) return false;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  long long last_code = -1;
+  while (p != end) {
+    if (*p == '\n') {
+      ++p;
+      continue;
+    }
+    if (end - p < 5 || p[0] != '0' || p[1] != 'x') return false;
+    const char* digits = p + 2;
+    int code = 0;
+    const char* digit = digits;
+    // Seven digits at most, as code_of reads them; an eighth is no tab.
+    for (int value; digit != end && digit - digits < 7 && (value = hex_digit_value(*digit)) >= 0;
+         ++digit)
+      code = code * 16 + value;
+    // A name must follow the tab on this line: the reader takes the next
+    // token wherever it is.
+    if (digit == digits || end - digit < 2 || *digit != '\t' ||
+        is_white_space(digit[1]) || code <= last_code)
+      return false;
+    const char* line_end = end_of_line(digit + 1, end);
+    if (line_end[-1] != '"') return false;
+    lines.push_back({code, static_cast<uint32_t>(p - text.data())});
+    last_code = code;
+    p = line_end == end ? end : line_end + 1;
+  }
+  return true;
+}
+
+std::string_view macro_of_written_line(std::string_view text, uint32_t offset) {
+  const char* end = text.data() + text.size();
+  const char* line = text.data() + offset;
+  const char* name = static_cast<const char*>(std::memchr(line, '\t', end - line)) + 1;
+  const char* name_end = find_white_space(name, end);
+  // A name at the very end of the text ends the reading.
+  if (name_end == end) return {};
+  return quoted(name_end, end_of_line(name_end, end));
 }
 
 void read_entities(std::string_view text, code_point_map& table) {

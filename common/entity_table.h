@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "entity.h"
 
@@ -42,6 +44,27 @@ class table_text_reader {
   const char* pos_;
   const char* end_;
 };
+
+// A line of a table text in the builder's own form: where it begins and
+// the code that it begins with.
+struct written_line {
+  int code;
+  uint32_t offset;
+};
+
+// When every line of `text` is empty or in the builder's own form ("0x"
+// and one to seven hexadecimal digits, a tab, a name, and a double quote
+// as its last byte) and their codes ascend, fills `lines` with its lines
+// and gives true; otherwise false. Such a text reads as table_text_reader
+// reads it, each line on its own: a line gives the entry of its code with
+// macro_of_written_line as the macro, or none when that is empty. Finding
+// the lines costs less than reading them whole, and a reader that looks
+// up a few codes reads only their lines.
+bool find_written_lines(std::string_view text, std::vector<written_line>& lines);
+
+// The macro of the line at `offset` of `text`, which find_written_lines
+// gave, as table_text_reader reads it; empty for a line without one.
+std::string_view macro_of_written_line(std::string_view text, uint32_t offset);
 
 // Reads entries until the input gives out, a later entry for a code point
 // replacing an earlier one; then makes sure U+FFFD has a macro.

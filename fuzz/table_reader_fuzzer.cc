@@ -1,13 +1,16 @@
 // The table reader over an arbitrary "mxents.txt". It stores what the
-// stream reader that it replaced stores; every stored entry has a name
-// without white space and a macro on one line, U+FFFD always has a macro,
-// and what is read, written again, reads back the same.
+// stream reader that it replaced stores, and the replacer's table looks up
+// the same; every stored entry has a name without white space and a macro
+// on one line, U+FFFD always has a macro, and what is read, written again,
+// reads back the same.
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "macro_table.h"
 #include "messages.h"
 #include "property.h"
 #include "stream_table_reader.h"
@@ -30,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EXPECT_PROPERTY(it != table.end() && it->second.name == e.name &&
                         it->second.latex_macro == e.latex_macro,
                     text);
+  }
+  // The replacer's table, which reads a table in the builder's form a line
+  // at a time, gives the same macro for every code and none for others.
+  macro_table lines{file_text::copy_of(text)};
+  for (const auto& [code, e] : table) {
+    size_t at = lines.index_of(code);
+    EXPECT_PROPERTY(at != macro_table::npos && lines.macro_at(at) == e.latex_macro, text);
+    if (code < INT_MAX && !table.contains(code + 1))
+      EXPECT_PROPERTY(lines.index_of(code + 1) == macro_table::npos, text);
   }
   for (const auto& [code, e] : table) {
     if (e.latex_macro.empty() || e.latex_macro.find('\n') != std::string::npos) std::abort();

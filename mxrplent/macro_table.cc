@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-macro_table::entry macro_table::entry_of(const code_macro& macro) {
-  return {macro.macro.data(), static_cast<uint32_t>(macro.macro.size()), macro.code};
+macro_table::entry macro_table::own_entry(int code, std::string_view macro) {
+  macros_.push_back(macro);
+  return {code, own_macro | static_cast<uint32_t>(macros_.size() - 1)};
 }
 
 macro_table::macro_table() { give_replacement_its_default(); }
@@ -14,9 +15,10 @@ macro_table::macro_table(file_text text) : text_(std::move(text)) {
   // Table lines run to about 45 bytes; this is room for every entry of a
   // table that the builder writes.
   entries_.reserve(view.size() / 32 + 1);
-  table_text_reader reader(view);
-  for (table_entry read; reader.next(read);) entries_.push_back(entry_of({read.code, read.macro}));
-  keep_last_of_each_code();
+  if (!find_written_lines(view, entries_)) {
+    entries_.clear();
+    read_every_entry();
+  }
   give_replacement_its_default();
 }
 
@@ -27,12 +29,18 @@ macro_table::macro_table(const code_point_map& table) {
   const char* next = text_.view().data();
   for (const auto& [code, e] : table) {
     if (e.latex_macro.empty()) continue;
-    entries_.push_back(entry_of({code, std::string_view(next, e.latex_macro.size())}));
+    entries_.push_back(own_entry(code, std::string_view(next, e.latex_macro.size())));
     next += e.latex_macro.size();
   }
 }
 
-// A table that the builder wrote is in order already; any other is sorted
+void macro_table::read_every_entry() {
+  table_text_reader reader(text_.view());
+  for (table_entry read; reader.next(read);) entries_.push_back(own_entry(read.code, read.macro));
+  keep_last_of_each_code();
+}
+
+// A table that the builder did not write may be out of order: sorted
 // here, a later entry for a code point winning over an earlier one.
 void macro_table::keep_last_of_each_code() {
   auto out_of_order = [](const entry& a, const entry& b) { return a.code >= b.code; };
@@ -52,8 +60,14 @@ void macro_table::keep_last_of_each_code() {
 void macro_table::give_replacement_its_default() {
   auto at = std::lower_bound(entries_.begin(), entries_.end(), replacement_character,
                              [](const entry& e, int code) { return e.code < code; });
-  if (at == entries_.end() || at->code != replacement_character)
-    entries_.insert(at, entry_of({replacement_character, default_replacement_macro}));
+  if (at != entries_.end() && at->code == replacement_character) {
+    // A line of the text may hold no macro after all.
+    if (!macro_at(static_cast<size_t>(at - entries_.begin())).empty()) return;
+    *at = own_entry(replacement_character, default_replacement_macro);
+    return;
+  }
+  entry replacement = own_entry(replacement_character, default_replacement_macro);
+  entries_.insert(at, replacement);
 }
 
 // Merges from the back into the room that the entries have, so that a
@@ -73,15 +87,22 @@ void macro_table::override_with(std::span<const code_macro> macros) {
     --replacing;
     while (old != entries_.begin() && std::prev(old)->code > replacing->code) *--merged = *--old;
     if (old != entries_.begin() && std::prev(old)->code == replacing->code) --old;
-    *--merged = entry_of(*replacing);
+    *--merged = own_entry(replacing->code, replacing->macro);
   }
+}
+
+std::string_view macro_table::macro_at(size_t index) const {
+  uint32_t offset = entries_[index].offset;
+  if ((offset & own_macro) != 0) return macros_[offset & ~own_macro];
+  return macro_of_written_line(text_.view(), offset);
 }
 
 size_t macro_table::index_of(int code) const {
   auto at = std::lower_bound(entries_.begin(), entries_.end(), code,
                              [](const entry& e, int wanted) { return e.code < wanted; });
-  return at != entries_.end() && at->code == code ? static_cast<size_t>(at - entries_.begin())
-                                                  : npos;
+  if (at == entries_.end() || at->code != code) return npos;
+  auto index = static_cast<size_t>(at - entries_.begin());
+  return macro_at(index).empty() ? npos : index;
 }
 
 std::string_view macro_table::replacement() const {

@@ -1,6 +1,7 @@
 // The replacer's macros in the form its look-up wants: one array of code
-// points in ascending order, each with a view of its macro in the table
-// text that the object keeps. Built from the table file in one pass.
+// points in ascending order, each with where its macro is in the table
+// text that the object keeps. A table that the builder wrote is read a
+// line at a time, when a code is looked up; any other is read whole.
 #pragma once
 
 #include <cstddef>
@@ -41,27 +42,27 @@ class macro_table {
 
   // The position of `code` in the table, or npos.
   size_t index_of(int code) const;
-  std::string_view macro_at(size_t index) const {
-    return {entries_[index].macro, entries_[index].size};
-  }
+  std::string_view macro_at(size_t index) const;
+  // The positions that index_of may give, from 0.
   size_t size() const { return entries_.size(); }
 
   // The macro for U+FFFD, the default one where the table has none.
   std::string_view replacement() const;
 
  private:
-  // A code_macro in 16 bytes: the table's pages are the bulk of what a
-  // start touches.
-  struct entry {
-    const char* macro;
-    uint32_t size;
-    int32_t code;
-  };
-  static entry entry_of(const code_macro& macro);
+  // An entry in 8 bytes, since the table's pages are the bulk of what a
+  // start touches: its code, and where its macro is: at the line of the
+  // table text that begins at `offset`, read when it is looked up, or
+  // (with own_macro set) in macros_.
+  using entry = written_line;
+  static constexpr uint32_t own_macro = uint32_t{1} << 31;
 
+  entry own_entry(int code, std::string_view macro);
+  void read_every_entry();
   void keep_last_of_each_code();
   void give_replacement_its_default();
 
   file_text text_;
   std::vector<entry> entries_;
+  std::vector<std::string_view> macros_;
 };

@@ -20,6 +20,11 @@ TEST(MacroTable, HoldsWhatTheCodePointMapHolds) {
       "0x2026 b \"\\two\"\n0x41 a \"A\"\n0x2026 c \"\\three\"\n0x2701 s \"\\scissors\"\n"
       "0x2705 k \"\\check\"\n0x27de z \"\\last\"\n0x10000 p \"\\plane\"\n0xfffd r \"?\"\n",
       "0x2701 only \"\\one\"\n",
+      // The builder's form, read a line at a time: an empty macro, a
+      // quote for a macro, a lone quote, a name to the line's end, an
+      // empty U+FFFD, and a last line without its newline.
+      "0x41\tA  \"\"\n0x42\tB  \"\"\"\n\n0x43\tC  \"\n0x44\tD\"\n0xfffd\tr  \"\"\n"
+      "0x10000\tE  \"\\e\"",
   };
   for (const char* text : texts) {
     code_point_map expected;
@@ -27,7 +32,9 @@ TEST(MacroTable, HoldsWhatTheCodePointMapHolds) {
     add_dingbat_macros(expected);
     macro_table table{file_text::copy_of(text)};
     add_dingbat_macros(table);
-    ASSERT_EQ(table.size(), expected.size()) << text;
+    for (int code = 0; code < 0x11000; ++code)
+      EXPECT_EQ(table.index_of(code) != macro_table::npos, expected.contains(code))
+          << code << " in " << text;
     for (const auto& [code, e] : expected) {
       size_t at = table.index_of(code);
       ASSERT_NE(at, macro_table::npos) << code << " in " << text;
