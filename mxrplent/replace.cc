@@ -100,9 +100,7 @@ macro_lookup::macro_lookup(const code_point_map& table)
 const std::string* macro_lookup::find_in_table(int code) {
   size_t at = table_.index_of(code);
   if (at == macro_table::npos) return nullptr;
-  if (made_.empty()) made_.resize(table_.size());
-  if (made_[at] == nullptr) made_[at] = &strings_.emplace_front(table_.macro_at(at));
-  return made_[at];
+  return &made_.try_emplace(at, table_.macro_at(at)).first->second;
 }
 
 bool ends_in_control_word(std::string_view text) {

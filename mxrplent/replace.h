@@ -3,10 +3,10 @@
 #pragma once
 
 #include <array>
-#include <forward_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "byte_io.h"
@@ -43,10 +43,10 @@ class macro_lookup {
   std::unique_ptr<macro_table> own_table_;
   const macro_table& table_;
   std::string replacement_;
-  // The strings made so far, by position in the table; a list keeps each
-  // where it was made.
-  std::vector<const std::string*> made_;
-  std::forward_list<std::string> strings_;
+  // The strings made so far, by position in the table, each kept where it
+  // was made. A document uses some tens of the table's entries: an array
+  // for all of them would fill pages for nothing.
+  std::unordered_map<size_t, std::string> made_;
   std::array<slot, 512> slots_{};
 };
 
