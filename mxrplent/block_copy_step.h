@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <hwy/base.h>
 
 #include "block_copy.h"
 #include "copy_tables.h"
@@ -29,7 +30,8 @@ inline const written_macros::form& form_for(const written_macros::macro& known,
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
 // pass.known holds. Writes into `out`, which has room for 64 bytes.
-inline step take_character(const unsigned char* at, char* out, pass_streams& pass) {
+// Inlined: a call at every stop cost AVX2 a tenth of its speed.
+HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
   if (*at < 0x80) {
     // Only an escaped byte stops a block below 0x80.
     const padded_escape& escape = padded_escapes[*at];
