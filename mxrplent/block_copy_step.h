@@ -14,19 +14,6 @@ struct step {
   bool go_on = false;    // false: the copier stops after it
 };
 
-// The form of a known macro in `region`, before the byte `next`.
-inline const written_macros::form& form_for(const written_macros::macro& known,
-                                            status region, unsigned char next) {
-  switch (region) {
-    case status::math:
-      return known.in_math;
-    case status::text_math:
-      return known.in_text_math;
-    default:
-      return is_white_space(next) ? known.before_white_space : known.before_other;
-  }
-}
-
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
 // pass.known holds. Writes into `out`, which has room for 64 bytes.
@@ -45,7 +32,7 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   const written_macros::macro* known = pass.known.find(code, pass.macros);
   if (known == nullptr) return {};
   unsigned char next = at[length];
-  const written_macros::form& form = form_for(*known, pass.stack.top(), next);
+  const written_macros::form& form = known->forms[written_macros::form_index(pass.stack.top(), next)];
   std::memcpy(out, form.text.data(), form.text.size());
   if (!form.ends_in_control_word) return {length, form.size, true};
   // The byte after it is the next one written when it is ASCII, escaped or

@@ -25,6 +25,12 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   return true;
 }
 
+bool written_macros::learn_form(int code, status region, char next, macro_lookup& macros,
+                                macro& slot) {
+  return write_alone(code, region, next, macros,
+                     slot.forms[form_index(region, static_cast<unsigned char>(next))]);
+}
+
 uint16_t written_macros::learn(int code, macro_lookup& macros) {
   // A document has some tens of characters with macros; growing from
   // there copies little.
@@ -33,10 +39,10 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   slot.code = code;
   // A character without a macro is reported at every occurrence.
   if (macros.find(code) != nullptr) {
-    slot.usable = write_alone(code, status::math, 'x', macros, slot.in_math) &&
-                  write_alone(code, status::text_math, 'x', macros, slot.in_text_math) &&
-                  write_alone(code, status::outside, ' ', macros, slot.before_white_space) &&
-                  write_alone(code, status::outside, 'x', macros, slot.before_other);
+    slot.usable = learn_form(code, status::math, 'x', macros, slot) &&
+                  learn_form(code, status::text_math, 'x', macros, slot) &&
+                  learn_form(code, status::outside, ' ', macros, slot) &&
+                  learn_form(code, status::outside, 'x', macros, slot);
   }
   return static_cast<uint16_t>(learnt_.size());
 }

@@ -27,11 +27,16 @@ class written_macros {
   struct macro {
     int code = -1;
     bool usable = false;
-    form in_math;
-    form in_text_math;
-    form before_white_space;
-    form before_other;
+    std::array<form, 4> forms;  // by form_index
   };
+
+  // Which form a character takes in `region` before the byte `next`: in
+  // math, in text math, and elsewhere before white space or before other.
+  // A table, not branches: what follows a character comes in no order.
+  static size_t form_index(status region, unsigned char next) {
+    static constexpr std::array<uint8_t, 8> by_region_and_space = {3, 2, 3, 2, 0, 0, 1, 1};
+    return by_region_and_space[static_cast<size_t>(region) * 2 + (is_white_space(next) ? 1 : 0)];
+  }
 
   // The forms for `code`, or null when it must go to write_code_point.
   // The pointer holds until the next call.
@@ -46,6 +51,7 @@ class written_macros {
  private:
   static bool write_alone(int code, status region, char next, macro_lookup& macros,
                           form& written);
+  static bool learn_form(int code, status region, char next, macro_lookup& macros, macro& slot);
   // Learns the forms of `code` and gives their position, counted from 1.
   uint16_t learn(int code, macro_lookup& macros);
 
