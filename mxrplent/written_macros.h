@@ -42,13 +42,21 @@ class written_macros {
   // The pointer holds until the next call.
   const macro* find(int code, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
-    uint16_t& learnt_at = slots_[static_cast<unsigned>(code) % slots_.size()];
+    uint16_t& learnt_at = slots_[slot_of(code)];
     if (learnt_at == 0) learnt_at = learn(code, macros);
     const macro& slot = learnt_[learnt_at - 1];
     return slot.code == code && slot.usable ? &slot : nullptr;
   }
 
  private:
+  // Code points 1024 apart share no slot when their blocks of 1024 are
+  // neighbours: the mathematical operators (U+22xx) and the miscellaneous
+  // symbols (U+26xx) would, as U+2205 and U+2605 of the benchmark prose did.
+  size_t slot_of(int code) const {
+    auto value = static_cast<unsigned>(code);
+    return (value ^ value >> 10) % slots_.size();
+  }
+
   static bool write_alone(int code, status region, char next, macro_lookup& macros,
                           form& written);
   static bool learn_form(int code, status region, char next, macro_lookup& macros, macro& slot);
