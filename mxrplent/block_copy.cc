@@ -168,7 +168,8 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   for (size_t current = 0;; current ^= 1) {
     const bool next_in_hand = static_cast<size_t>(end - block_in) >= block + in_hand;
     auto next_written = written;
-    if (next_in_hand) next_written = prepare(block_in + block, bits[current ^ 1], packed[current ^ 1]);
+    if (next_in_hand)
+      next_written = prepare(block_in + block, bits[current ^ 1], packed[current ^ 1]);
     const block_bits& b = bits[current];
     const uint8_t* packed_block = packed[current];
     const uint64_t trails = (b.leads << 1) & all;

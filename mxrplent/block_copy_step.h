@@ -32,7 +32,8 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   const written_macros::macro* known = pass.known.find(code, pass.macros);
   if (known == nullptr) return {};
   unsigned char next = at[length];
-  const written_macros::form& form = known->forms[written_macros::form_index(pass.stack.top(), next)];
+  const written_macros::form& form =
+      known->forms[written_macros::form_index(pass.stack.top(), next)];
   std::memcpy(out, form.text.data(), form.text.size());
   if (!form.ends_in_control_word) return {length, form.size, true};
   // The byte after it is the next one written when it is ASCII, escaped or
