@@ -25,10 +25,13 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }
+  // A region mark, a third of the stops in prose, before any decoding.
+  if (*at == region_mark_lead && is_continuation(at[1]) &&
+      handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), pass.stack))
+    return {2, 0, true};
   size_t length = 0;
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
-  if (code < 0xA0 && handle_delimiter(code, pass.stack)) return {length, 0, true};
   const written_macros::macro* known = pass.known.find(code, pass.macros);
   if (known == nullptr) return {};
   unsigned char next = at[length];
