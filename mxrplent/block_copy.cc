@@ -149,6 +149,10 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   // The next block is looked at (and packed) before the stops of this one:
   // the processor does that work while each stop waits on the one before
   // it (32 MB of the benchmark prose, AVX3_DL: 27.5 ms against 33.5 ms).
+  // Not where a block is a byte or a few: the next one is then often in
+  // the middle of the character at a stop, and is skipped (the scalar
+  // target took 124 ms against 73 ms for 8 MB of prose looking ahead).
+  constexpr bool look_ahead = hn::MaxLanes(byte_tag()) >= 16;
   block_bits bits[2];
   HWY_ALIGN uint8_t packed[2][64 + 64];
   auto prepare = [&](const unsigned char* at, block_bits& into, uint8_t* packed_into) {
@@ -168,7 +172,7 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   for (size_t current = 0;; current ^= 1) {
     const bool next_in_hand = static_cast<size_t>(end - block_in) >= block + in_hand;
     auto next_written = written;
-    if (next_in_hand)
+    if (look_ahead && next_in_hand)
       next_written = prepare(block_in + block, bits[current ^ 1], packed[current ^ 1]);
     const block_bits& b = bits[current];
     const uint8_t* packed_block = packed[current];
@@ -210,10 +214,18 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
       }
     }
     // A character may end past the block: the next one begins after it.
-    if (!next_in_hand || room.size() - done.written < slack) break;
-    block_in += block;
-    start -= block;
-    written = next_written;
+    if constexpr (look_ahead) {
+      if (!next_in_hand || room.size() - done.written < slack) break;
+      block_in += block;
+      start -= block;
+      written = next_written;
+    } else {
+      block_in += start;
+      start = 0;
+      if (static_cast<size_t>(end - block_in) < in_hand || room.size() - done.written < slack)
+        break;
+      written = prepare(block_in, bits[current ^ 1], packed[current ^ 1]);
+    }
   }
   done.read = static_cast<size_t>(block_in + start - in);
   return copy_rest(ahead, room, escaping, done);
