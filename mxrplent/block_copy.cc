@@ -151,27 +151,43 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   copied done;
   const unsigned char* block_in = in;
   size_t start = 0;
-  while (static_cast<size_t>(end - block_in) >= in_hand && room.size() - done.written >= slack) {
-    if (start >= block) {
-      block_in += start;
-      start = 0;
-      continue;
-    }
-    block_bits bits;
+  if (static_cast<size_t>(end - in) < in_hand || room.size() < slack)
+    return copy_rest(ahead, room, escaping, done);
+  // The next block is looked at (and packed) before the stops of this one:
+  // the processor does that work while each stop waits on the one before
+  // it (32 MB of the benchmark prose, AVX3_DL: 27.5 ms against 33.5 ms).
+  // Not where a block is a byte or a few: the next one is then often in
+  // the middle of the character at a stop, and is skipped (the scalar
+  // target took 124 ms against 73 ms for 8 MB of prose looking ahead).
+  constexpr bool look_ahead = hn::MaxLanes(byte_tag()) >= 16;
+  block_bits bits[2];
+  HWY_ALIGN uint8_t packed[2][64 + 64];
+  auto prepare = [&](const unsigned char* at, block_bits& into, uint8_t* packed_into) {
     HWY_ALIGN uint8_t written_lanes[64];
-    const auto written = look_at(d, block_in, 0, bits, written_lanes);
+    into = block_bits();
+    const auto written = look_at(d, at, 0, into, written_lanes);
     for (size_t v = 1; v < vectors; ++v)
-      look_at(d, block_in + v * lanes, v * lanes, bits, written_lanes);
-    const uint64_t trails = (bits.leads << 1) & all;
+      look_at(d, at + v * lanes, v * lanes, into, written_lanes);
     // Packed once for the block: the bytes between two stops are then one
     // run of it, copied whole (AVX2: 0.105 s against 0.128 s packing the
     // block at each stop).
-    HWY_ALIGN uint8_t packed[64 + 64];
-    if constexpr (!compress_in_registers) pack(written_lanes, block, ~trails & all, packed);
+    if constexpr (!compress_in_registers)
+      pack(written_lanes, block, ~((into.leads << 1) & all) & all, packed_into);
+    return written;
+  };
+  auto written = prepare(block_in, bits[0], packed[0]);
+  for (size_t current = 0;; current ^= 1) {
+    const bool next_in_hand = static_cast<size_t>(end - block_in) >= block + in_hand;
+    auto next_written = written;
+    if (look_ahead && next_in_hand)
+      next_written = prepare(block_in + block, bits[current ^ 1], packed[current ^ 1]);
+    const block_bits& b = bits[current];
+    const uint8_t* packed_block = packed[current];
+    const uint64_t trails = (b.leads << 1) & all;
     for (;;) {
       const uint64_t from_start = (~uint64_t{0} << start) & all;
       const uint64_t stop_bits =
-          (escaping ? bits.high | bits.escaped : bits.high) & ~(bits.leads | trails) & from_start;
+          (escaping ? b.high | b.escaped : b.high) & ~(b.leads | trails) & from_start;
       const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
       const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
       const uint64_t kept = ~trails & before_stop & from_start;
@@ -179,13 +195,14 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
         store_compressed(d, written, kept, room.data() + done.written);
       } else {
         const uint64_t before_start = (uint64_t{1} << start) - 1;
-        std::memcpy(room.data() + done.written, packed + std::popcount(~trails & before_start), 64);
+        std::memcpy(room.data() + done.written,
+                    packed_block + std::popcount(~trails & before_start), 64);
       }
       done.written += static_cast<size_t>(std::popcount(kept));
       if (stop == block) {
-        // A letter that begins at the last byte ends in the next block.
-        block_in += block;
-        start = static_cast<size_t>(bits.leads >> (block - 1) & 1);
+        // A letter that begins at the last byte ends in the next block;
+        // so may a character taken in an earlier block shorter than it.
+        start = std::max(start, block + static_cast<size_t>(b.leads >> (block - 1) & 1));
         break;
       }
       const unsigned char* at = block_in + stop;
@@ -202,6 +219,19 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
         done.read = static_cast<size_t>(block_in + start - in);
         return copy_rest(ahead, room, escaping, done);
       }
+    }
+    // A character may end past the block: the next one begins after it.
+    if constexpr (look_ahead) {
+      if (!next_in_hand || room.size() - done.written < slack) break;
+      block_in += block;
+      start -= block;
+      written = next_written;
+    } else {
+      block_in += start;
+      start = 0;
+      if (static_cast<size_t>(end - block_in) < in_hand || room.size() - done.written < slack)
+        break;
+      written = prepare(block_in, bits[current ^ 1], packed[current ^ 1]);
     }
   }
   done.read = static_cast<size_t>(block_in + start - in);

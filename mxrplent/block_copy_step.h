@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <hwy/base.h>
 
 #include "block_copy.h"
 #include "copy_tables.h"
@@ -16,17 +17,21 @@ struct step {
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
 // pass.known holds. Writes into `out`, which has room for 64 bytes.
-inline step take_character(const unsigned char* at, char* out, pass_streams& pass) {
+// Inlined: a call at every stop cost AVX2 a tenth of its speed.
+HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
   if (*at < 0x80) {
     // Only an escaped byte stops a block below 0x80.
     const padded_escape& escape = padded_escapes[*at];
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }
+  // A region mark, a third of the stops in prose, before any decoding.
+  if (*at == region_mark_lead && is_continuation(at[1]) &&
+      handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), pass.stack))
+    return {2, 0, true};
   size_t length = 0;
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
-  if (code < 0xA0 && handle_delimiter(code, pass.stack)) return {length, 0, true};
   unsigned char next = at[length];
   const written_macros::form* known = pass.known.find(code, pass.stack.top(), next, pass.macros);
   if (known == nullptr) return {};

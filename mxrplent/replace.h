@@ -53,8 +53,9 @@ class macro_lookup {
 inline constexpr int byte_order_mark = 0xFEFF;
 
 // isspace in the C locale; bytes from 0x80 up are never white space.
+// Without a branch: the copier asks it of whatever follows a macro.
 inline bool is_white_space(int byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+  return (byte == ' ') | (static_cast<unsigned>(byte - '\t') <= '\r' - '\t');
 }
 
 // True when `text` ends in a control word: a backslash that is not itself

@@ -40,10 +40,11 @@ code_point_map make_table() {
   table[0x3B1].latex_macro = "$\\alpha${}";
   table[0x2014].latex_macro = "\\textemdash{}";
   table[0xFFFD].latex_macro = "\\replacechar ";
-  // Longer than the copier keeps, and two that share a slot with \ldots{}.
-  table[0x2426].latex_macro = "\\somewhatlongmacroname{with}{two}{arguments}\\andmore{}";
-  table[0x2826].latex_macro = "$\\beta${}";
-  table[0x2C26].latex_macro = "\\ifmmode\\gamma\\else\\textgamma\\fi{}";
+  // Longer than the copier keeps, and two that share a slot with \ldots{}
+  // (their last ten bits and those of their block of 1024 give the same).
+  table[0x2427].latex_macro = "\\somewhatlongmacroname{with}{two}{arguments}\\andmore{}";
+  table[0x2824].latex_macro = "$\\beta${}";
+  table[0x2C25].latex_macro = "\\ifmmode\\gamma\\else\\textgamma\\fi{}";
   // Ending in a control word in math, everywhere, and beginning with a
   // letter; and one that writes nothing in math.
   table[0x2202].latex_macro = "$\\partial${}";
@@ -237,7 +238,7 @@ std::string random_input(std::mt19937& random, size_t pieces) {
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
       "\x80", "\xbf", "\xf8", "\xff", "\xc3", "\xe2\x80", "\xf0\x9d", "\xf0\x9d\x90",
       "\xc0\x80", "\xed\xa0\x80", utf8(0x2202), utf8(0x153), utf8(0x2C27), utf8(0x2C28),
-      "\xef\xbb\xbf", "f", "("};
+      utf8(0x2427), utf8(0x2824), utf8(0x2C25), "\xef\xbb\xbf", "f", "("};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::string input;
   for (size_t i = 0; i < pieces; ++i) input += alphabet[pick(random)];

@@ -52,8 +52,8 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   return static_cast<uint16_t>(learnt_.size());
 }
 
-void written_macros::learn_form(macro& slot, unsigned kind, macro_lookup& macros) {
-  // A region and a next byte of each kind.
+void written_macros::learn_form(macro& slot, size_t kind, macro_lookup& macros) {
+  // A region and a next byte of each kind, by form_index.
   struct place {
     status region;
     char next;

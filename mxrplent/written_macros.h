@@ -29,25 +29,21 @@ class written_macros {
     // A letter written next needs a space before it.
     bool ends_in_control_word = false;
   };
-  // The form that a character takes in `region` before the byte `next`.
-  static unsigned kind_of(status region, unsigned char next) {
-    switch (region) {
-      case status::math:
-        return 0;
-      case status::text_math:
-        return 1;
-      default:
-        return is_white_space(next) ? 2 : 3;
-    }
+  // Which form a character takes in `region` before the byte `next`: in
+  // math, in text math, and elsewhere before white space or before other.
+  // A table, not branches: what follows a character comes in no order.
+  static size_t form_index(status region, unsigned char next) {
+    static constexpr std::array<uint8_t, 8> by_region_and_space = {3, 2, 3, 2, 0, 0, 1, 1};
+    return by_region_and_space[static_cast<size_t>(region) * 2 + (is_white_space(next) ? 1 : 0)];
   }
-  static constexpr unsigned kinds = 4;
+  static constexpr size_t kinds = 4;
 
   struct macro {
     int code = -1;
     bool has_macro = false;
     uint8_t learnt = 0;  // one bit a kind
     uint8_t fits = 0;    // one bit a kind: its form is in forms
-    std::array<form, kinds> forms;
+    std::array<form, kinds> forms;  // by form_index
   };
 
   // The form of `code` in `region` before the byte `next`, or null when
@@ -56,20 +52,28 @@ class written_macros {
   // of place. The pointer holds until the next call.
   const form* find(int code, status region, unsigned char next, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
-    uint16_t& learnt_at = slots_[static_cast<unsigned>(code) % slots_.size()];
+    uint16_t& learnt_at = slots_[slot_of(code)];
     if (learnt_at == 0) learnt_at = learn(code, macros);
     macro& slot = learnt_[learnt_at - 1];
     if (slot.code != code || !slot.has_macro) return nullptr;
-    unsigned kind = kind_of(region, next);
+    size_t kind = form_index(region, next);
     if ((slot.learnt >> kind & 1) == 0) learn_form(slot, kind, macros);
     return (slot.fits >> kind & 1) != 0 ? &slot.forms[kind] : nullptr;
   }
 
  private:
+  // Code points 1024 apart share no slot when their blocks of 1024 are
+  // neighbours: the mathematical operators (U+22xx) and the miscellaneous
+  // symbols (U+26xx) would, as U+2205 and U+2605 of the benchmark prose did.
+  size_t slot_of(int code) const {
+    auto value = static_cast<unsigned>(code);
+    return (value ^ value >> 10) % slots_.size();
+  }
+
   bool write_alone(int code, status region, char next, macro_lookup& macros, form& written);
   // Takes a slot for `code` and gives its position, counted from 1.
   uint16_t learn(int code, macro_lookup& macros);
-  void learn_form(macro& slot, unsigned kind, macro_lookup& macros);
+  void learn_form(macro& slot, size_t kind, macro_lookup& macros);
 
   // Per slot, the position in learnt_ counted from 1; 0 for a free slot.
   std::array<uint16_t, 1024> slots_{};
