@@ -10,6 +10,7 @@
 // form, its buffers and stack cost more than the rest of a 10 KB document.
 struct written_macros::scratch {
   std::string sink;
+  // Room for a form and more: a longer macro goes past the buffer.
   byte_writer out{sink, 2 * longest};
   status_stack stack;
 };

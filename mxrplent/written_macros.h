@@ -10,11 +10,12 @@
 #include "replace.h"
 
 // What write_code_point writes for the characters with a macro, learnt by
-// running it once per code point and kind of place and kept padded, so that the copier
-// writes each with one copy of fixed size. Slots are taken once and never
-// given to another code point; a character without a slot goes the long
-// way. The forms are kept one after another in the order learnt, so that
-// a short document touches a few pages of them, not all the slots' worth.
+// running it once per code point and kind of place and kept padded, so
+// that the copier writes each with one copy of fixed size. Slots are taken
+// once and never given to another code point; a character without a slot
+// goes the long way. The forms are kept one after another in the order
+// learnt, so that a short document touches a few pages of them, not all
+// the slots' worth.
 class written_macros {
  public:
   static constexpr size_t longest = 48;
