@@ -96,6 +96,30 @@ TEST(ReadEntities, ReadsBackWhatTheWriterWrote) {
   }
 }
 
+// What the writer writes is in the form that is read a line at a time,
+// and each line gives the macro that the whole reading gives.
+TEST(FindWrittenLines, TakesWhatTheWriterWrote) {
+  code_point_map table = {
+      {0xa0, record("nbsp", "~")},
+      {0xe4, record("auml", "\\\"{a}")},
+      {0x2026, record("hellip", "\\ldots \\ldots{}")},
+      {0x10000, record(std::string(30, 'x'), "\\long")},
+      {replacement_character, record("fffd", "\\unknown")},
+  };
+  std::string text = written(table);
+  std::vector<written_line> lines;
+  ASSERT_TRUE(find_written_lines(text, lines)) << text;
+  ASSERT_EQ(lines.size(), table.size());
+  auto line = lines.begin();
+  for (const auto& [code, e] : table) {
+    EXPECT_EQ(line->code, code);
+    EXPECT_EQ(macro_of_written_line(text, line->offset), e.latex_macro) << code;
+    ++line;
+  }
+  lines.clear();
+  EXPECT_FALSE(find_written_lines("# a comment\n" + text, lines));
+}
+
 // Entity files can declare negative numbers; none may come back as 0,
 // the code point of bytes that begin no character.
 TEST(ReadEntities, NegativeCodesReadBackWithTheirSign) {
