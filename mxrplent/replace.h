@@ -54,7 +54,7 @@ inline constexpr int byte_order_mark = 0xFEFF;
 
 // isspace in the C locale; bytes from 0x80 up are never white space.
 // Without a branch: the copier asks it of whatever follows a macro.
-inline bool is_white_space(int byte) {
+constexpr bool is_white_space(int byte) {
   return (byte == ' ') | (static_cast<unsigned>(byte - '\t') <= '\r' - '\t');
 }
 

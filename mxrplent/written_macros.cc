@@ -61,6 +61,11 @@ void written_macros::learn_form(macro& slot, size_t kind, macro_lookup& macros) 
   };
   static constexpr std::array<place, kinds> places{
       {{status::math, 'x'}, {status::text_math, 'x'}, {status::outside, ' '}, {status::outside, 'x'}}};
+  static_assert([] {
+    for (size_t k = 0; k < kinds; ++k)
+      if (form_index(places[k].region, static_cast<unsigned char>(places[k].next)) != k) return false;
+    return true;
+  }(), "each place is of its own kind");
   const place& at = places[kind];
   slot.learnt |= static_cast<uint8_t>(1u << kind);
   if (write_alone(slot.code, at.region, at.next, macros, slot.forms[kind]))

@@ -33,8 +33,8 @@ class written_macros {
   // Which form a character takes in `region` before the byte `next`: in
   // math, in text math, and elsewhere before white space or before other.
   // A table, not branches: what follows a character comes in no order.
-  static size_t form_index(status region, unsigned char next) {
-    static constexpr std::array<uint8_t, 8> by_region_and_space = {3, 2, 3, 2, 0, 0, 1, 1};
+  static constexpr size_t form_index(status region, unsigned char next) {
+    constexpr std::array<uint8_t, 8> by_region_and_space = {3, 2, 3, 2, 0, 0, 1, 1};
     return by_region_and_space[static_cast<size_t>(region) * 2 + (is_white_space(next) ? 1 : 0)];
   }
   static constexpr size_t kinds = 4;
