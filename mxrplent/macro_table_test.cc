@@ -45,23 +45,19 @@ TEST(MacroTable, HoldsWhatTheCodePointMapHolds) {
 }
 
 // Two code points that share a slot of the look-up's cache, taken in turn:
-// each keeps its one string, made once.
-TEST(MacroLookup, CodePointsSharingASlotKeepTheirStrings) {
+// each keeps its own macro.
+TEST(MacroLookup, CodePointsSharingASlotKeepTheirMacros) {
   code_point_map map;
   map[0x2014].latex_macro = "\\textemdash{}";
-  map[0x2014 + 512].latex_macro = "\\somethingelse{}";
+  map[0x2014 + 256].latex_macro = "\\somethingelse{}";
+  map[0x2014 + 512].latex_macro = "\\yetanother{}";
   macro_lookup macros(map);
-  const std::string* dash = macros.find(0x2014);
-  const std::string* other = macros.find(0x2014 + 512);
-  ASSERT_NE(dash, nullptr);
-  ASSERT_NE(other, nullptr);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(macros.find(0x2014), dash);
-    EXPECT_EQ(macros.find(0x2014 + 512), other);
+    EXPECT_EQ(macros.find(0x2014), "\\textemdash{}");
+    EXPECT_EQ(macros.find(0x2014 + 256), "\\somethingelse{}");
+    EXPECT_EQ(macros.find(0x2014 + 512), "\\yetanother{}");
   }
-  EXPECT_EQ(*dash, "\\textemdash{}");
-  EXPECT_EQ(*other, "\\somethingelse{}");
-  EXPECT_EQ(macros.find(0x2015), nullptr);
+  EXPECT_EQ(macros.find(0x2015), "");
   EXPECT_EQ(macros.replacement(), "\\replacechar ");
 }
 

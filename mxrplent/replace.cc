@@ -44,8 +44,9 @@ void report_not_found(int code) {
   report(std::string_view(text, result.ptr));
 }
 
-const std::string& macro_for(int code, macro_lookup& macros) {
-  if (const std::string* macro = macros.find(code)) return *macro;
+std::string_view macro_for(int code, macro_lookup& macros) {
+  std::string_view macro = macros.find(code);
+  if (!macro.empty()) return macro;
   report_not_found(code);
   return macros.replacement();
 }
@@ -97,10 +98,9 @@ macro_lookup::macro_lookup(const code_point_map& table)
       table_(*own_table_),
       replacement_(table_.replacement()) {}
 
-const std::string* macro_lookup::find_in_table(int code) {
+std::string_view macro_lookup::find_in_table(int code) const {
   size_t at = table_.index_of(code);
-  if (at == macro_table::npos) return nullptr;
-  return &made_.try_emplace(at, table_.macro_at(at)).first->second;
+  return at == macro_table::npos ? std::string_view() : table_.macro_at(at);
 }
 
 bool ends_in_control_word(std::string_view text) {
@@ -136,7 +136,7 @@ void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack&
     out.put(static_cast<char>(code));
     return;
   }
-  const std::string& macro = macro_for(code, macros);
+  std::string_view macro = macro_for(code, macros);
   if (in_math(stack.top())) {
     write_math_macro(macro, stack.top(), out);
   } else {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "byte_io.h"
@@ -15,39 +14,36 @@
 #include "macro_table.h"
 #include "text_escapes.h"
 
-// The macros of the table as strings, made on first use, with recent
-// look-ups kept in a small array: text repeats its characters.
+// The macros of the table, with recent look-ups kept in a small array:
+// text repeats its characters. The views point into the table, which
+// outlives the look-up: no string is made for a macro.
 class macro_lookup {
  public:
   explicit macro_lookup(const macro_table& table);
   // For tests: a table of its own, made from the map.
   explicit macro_lookup(const code_point_map& table);
 
-  // The macro for `code`; null when the table has none.
-  const std::string* find(int code) {
+  // The macro for `code`; empty when the table has none.
+  std::string_view find(int code) {
     slot& cached = slots_[static_cast<unsigned>(code) % slots_.size()];
     if (cached.code != code) cached = {code, find_in_table(code)};
     return cached.macro;
   }
   // The macro for U+FFFD, which stands for every character without one.
-  const std::string& replacement() const { return replacement_; }
+  std::string_view replacement() const { return replacement_; }
 
  private:
   struct slot {
     int code = -1;
-    const std::string* macro = nullptr;
+    std::string_view macro;
   };
 
-  const std::string* find_in_table(int code);
+  std::string_view find_in_table(int code) const;
 
   std::unique_ptr<macro_table> own_table_;
   const macro_table& table_;
-  std::string replacement_;
-  // The strings made so far, by position in the table, each kept where it
-  // was made. A document uses some tens of the table's entries: an array
-  // for all of them would fill pages for nothing.
-  std::unordered_map<size_t, std::string> made_;
-  std::array<slot, 512> slots_{};
+  std::string_view replacement_;
+  std::array<slot, 256> slots_{};
 };
 
 inline constexpr int byte_order_mark = 0xFEFF;

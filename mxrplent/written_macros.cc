@@ -49,7 +49,7 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   macro& slot = learnt_.emplace_back();
   slot.code = code;
   // A character without a macro is reported at every occurrence.
-  slot.has_macro = macros.find(code) != nullptr;
+  slot.has_macro = !macros.find(code).empty();
   return static_cast<uint16_t>(learnt_.size());
 }
 
