@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include "file_text.h"
+#include "macro_table.h"
+
 namespace {
 
 TEST(DingbatCodePoint, FollowsTheDingbatsBlockButForTheMovedOnes) {
@@ -41,6 +44,26 @@ TEST(AddDingbatMacros, ReplacesTheTablesMacroAndKeepsTheRest) {
   EXPECT_EQ(table[0x2705].latex_macro, "\\checkmark{}");
   for (int n = first_dingbat; n <= last_dingbat; ++n)
     EXPECT_EQ(table[dingbat_code_point(n)].latex_macro, "\\ding{" + std::to_string(n) + "}");
+}
+
+// A table read from its text: the dingbats win over its lines, and every
+// other line stays as it reads.
+TEST(AddDingbatMacros, OverridesAReadTable) {
+  macro_table table{file_text::copy_of("0x2700\tnone  \"\\other\"\n"
+                                       "0x2701\tscissors  \"\\other\"\n"
+                                       "0x2705\tcheck  \"\\checkmark{}\"\n")};
+  add_dingbat_macros(table);
+  auto macro_of = [&](int code) {
+    size_t at = table.index_of(code);
+    return at == macro_table::npos ? std::string("(none)") : std::string(table.macro_at(at));
+  };
+  EXPECT_EQ(macro_of(0x2700), "\\other");
+  EXPECT_EQ(macro_of(0x2701), "\\ding{33}");
+  EXPECT_EQ(macro_of(0x2705), "\\checkmark{}");
+  EXPECT_EQ(macro_of(0x2706), "\\ding{38}");
+  EXPECT_EQ(macro_of(0x26FF), "(none)");
+  for (int n = first_dingbat; n <= last_dingbat; ++n)
+    EXPECT_EQ(macro_of(dingbat_code_point(n)), "\\ding{" + std::to_string(n) + "}");
 }
 
 }  // namespace

@@ -70,34 +70,20 @@ void macro_table::give_replacement_its_default() {
   entries_.insert(at, replacement);
 }
 
-// Merges from the back into the room that the entries have, so that a
-// table read from a file takes the dingbats without a second array.
-void macro_table::override_with(std::span<const code_macro> macros) {
-  size_t replaced = 0;
-  auto old = entries_.begin();
-  for (const code_macro& replacing : macros) {
-    while (old != entries_.end() && old->code < replacing.code) ++old;
-    replaced += old != entries_.end() && old->code == replacing.code;
-  }
-  auto old_size = static_cast<std::ptrdiff_t>(entries_.size());
-  entries_.resize(entries_.size() + macros.size() - replaced);
-  old = entries_.begin() + old_size;
-  auto merged = entries_.end();
-  for (auto replacing = macros.end(); replacing != macros.begin();) {
-    --replacing;
-    while (old != entries_.begin() && std::prev(old)->code > replacing->code) *--merged = *--old;
-    if (old != entries_.begin() && std::prev(old)->code == replacing->code) --old;
-    *--merged = own_entry(replacing->code, replacing->macro);
-  }
-}
-
 std::string_view macro_table::macro_at(size_t index) const {
+  if (index >= entries_.size()) return overrides_[index - entries_.size()].macro;
   uint32_t offset = entries_[index].offset;
   if ((offset & own_macro) != 0) return macros_[offset & ~own_macro];
   return macro_of_written_line(text_.view(), offset);
 }
 
 size_t macro_table::index_of(int code) const {
+  auto overriding = std::lower_bound(overrides_.begin(), overrides_.end(), code,
+                                     [](const code_macro& m, int wanted) { return m.code < wanted; });
+  if (overriding != overrides_.end() && overriding->code == code)
+    return overriding->macro.empty()
+               ? npos
+               : entries_.size() + static_cast<size_t>(overriding - overrides_.begin());
   auto at = std::lower_bound(entries_.begin(), entries_.end(), code,
                              [](const entry& e, int wanted) { return e.code < wanted; });
   if (at == entries_.end() || at->code != code) return npos;

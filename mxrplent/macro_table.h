@@ -37,14 +37,16 @@ class macro_table {
   macro_table& operator=(const macro_table&) = delete;
 
   // Gives each code point of `macros`, which are in ascending order of
-  // code point, its macro there in place of the table's.
-  void override_with(std::span<const code_macro> macros);
+  // code point and outlive the table, its macro there in place of the
+  // table's; a later call takes the place of an earlier one. Looked up
+  // first, not merged: merging cost a start more than the look-ups do.
+  void override_with(std::span<const code_macro> macros) { overrides_ = macros; }
 
   // The position of `code` in the table, or npos.
   size_t index_of(int code) const;
   std::string_view macro_at(size_t index) const;
   // The positions that index_of may give, from 0.
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return entries_.size() + overrides_.size(); }
 
   // The macro for U+FFFD, the default one where the table has none.
   std::string_view replacement() const;
@@ -65,4 +67,6 @@ class macro_table {
   file_text text_;
   std::vector<entry> entries_;
   std::vector<std::string_view> macros_;
+  // At the positions after those of entries_.
+  std::span<const code_macro> overrides_;
 };
