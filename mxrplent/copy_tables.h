@@ -94,9 +94,10 @@ constexpr bool escapes_match() {
 }
 
 // The ranges give the pair test for every pair of bytes (so no third lead
-// begins a letter), and each letter's byte.
-constexpr bool latin1_ranges_match() {
-  for (int lead = 0; lead < 256; ++lead) {
+// begins a letter), and each letter's byte; a quarter of the leads at a
+// time, within clang's steps for one constant.
+constexpr bool latin1_ranges_match(int first_lead) {
+  for (int lead = first_lead; lead < first_lead + 64; ++lead) {
     for (int next = 0; next < 256; ++next) {
       auto l = static_cast<unsigned char>(lead), n = static_cast<unsigned char>(next);
       if (latin1_ranges.holds(l, n) != is_latin1_pair(l, n)) return false;
@@ -109,7 +110,10 @@ constexpr bool latin1_ranges_match() {
 }
 
 static_assert(escapes_match(), "the escape tables miss the list of escapes");
-static_assert(latin1_ranges_match(), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0x00), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0x40), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0x80), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0xC0), "the Latin-1 ranges miss the pair test");
 
 }  // namespace copy_tables_check
 
