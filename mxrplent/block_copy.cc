@@ -118,9 +118,9 @@ HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, vector_
   const auto next = hn::LoadU(d, p + 1);
   bits.high = bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))));
   bits.escaped = bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d)));
-  // Latin-1 letters: the second byte, moved, above its lead's floor
-  // (AVX2, 64 MB of the benchmark prose: 0.097 s against 0.101 s with
-  // nibble tables for the second byte).
+  // Latin-1 letters: the second byte, moved, above its lead's floor; half
+  // the operations of nibble tables for the second byte (SSE4, 64 MB of
+  // the benchmark prose: 0.098 s against 0.101 s; AVX2 within the noise).
   const auto first_lead = hn::Eq(bytes, hn::Set(d, latin1_ranges.leads[0]));
   const auto second_lead = hn::Eq(bytes, hn::Set(d, latin1_ranges.leads[1]));
   const auto floor = hn::IfThenElse(
