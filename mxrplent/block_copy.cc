@@ -179,18 +179,16 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   HWY_ALIGN uint8_t packed[2][64 + 64];
   auto prepare = [&](const unsigned char* at, block_view& view, uint8_t* packed_into) {
     HWY_ALIGN uint8_t written_lanes[64];
-    vector_bits bits[64 / 16];
-    const auto written = look_at(d, at, bits[0]);
+    vector_bits bits;
+    const auto written = look_at(d, at, bits);
     if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes);
+    uint64_t high = bits.high, escaped = bits.escaped, leads = bits.leads;
     for (size_t v = 1; v < vectors; ++v) {
-      const auto more = look_at(d, at + v * lanes, bits[v]);
+      const auto more = look_at(d, at + v * lanes, bits);
       if constexpr (!compress_in_registers) hn::Store(more, d, written_lanes + v * lanes);
-    }
-    uint64_t high = bits[0].high, escaped = bits[0].escaped, leads = bits[0].leads;
-    for (size_t v = 1; v < vectors; ++v) {
-      high |= bits[v].high << (v * lanes);
-      escaped |= bits[v].escaped << (v * lanes);
-      leads |= bits[v].leads << (v * lanes);
+      high |= bits.high << (v * lanes);
+      escaped |= bits.escaped << (v * lanes);
+      leads |= bits.leads << (v * lanes);
     }
     view.trails = (leads << 1) & all;
     const uint64_t letters = leads | view.trails;
