@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "block_copy_step.h"
 #include "copy_tables.h"
@@ -43,11 +44,15 @@ using byte_tag = hn::CappedTag<uint8_t, 64>;
 
 static_assert(std::endian::native == std::endian::little, "mask bits are read as one word");
 
+// The bits as one word. For 32 lanes a word of their size: with eight
+// bytes, the compiler joined them to the upper half of an earlier word,
+// four instructions a mask.
 template <class M>
 HWY_INLINE uint64_t bits_of(byte_tag d, M mask) {
-  uint8_t bytes[8] = {};
+  using word = std::conditional_t<hn::MaxLanes(byte_tag()) == 32, uint32_t, uint64_t>;
+  uint8_t bytes[sizeof(word)] = {};
   hn::StoreMaskBits(d, mask, bytes);
-  uint64_t bits;
+  word bits;
   std::memcpy(&bits, bytes, sizeof bits);
   return bits;
 }
@@ -98,40 +103,50 @@ HWY_INLINE hn::Vec<byte_tag> look_up(byte_tag d, const nibble_tables& tables,
                  hn::TableLookupBytes(high, hn::ShiftRight<4>(v)));
 }
 
-// What a block copier needs to know of the bytes of a block, one bit a
-// byte.
-struct block_bits {
+// The bits of the bytes of one vector, one a byte.
+struct vector_bits {
   uint64_t high = 0;     // from 0x80 up
   uint64_t escaped = 0;  // escaped in text regions
   uint64_t leads = 0;    // Latin-1 letters begin here
 };
 
-// Looks at the vector at `p`, lanes `offset` on in its block: adds its
-// bits to `bits`, stores what it writes at `written_lanes + offset` where
-// packing goes through memory, and returns what it writes.
-HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, size_t offset,
-                                     block_bits& bits, uint8_t* written_lanes) {
+// Looks at the vector at `p`: sets its bits, and returns what it writes
+// (a Latin-1 letter's byte at its lead, the other bytes as they are).
+HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, vector_bits& bits) {
   const hn::RebindToSigned<byte_tag> di;
   const auto bytes = hn::LoadU(d, p);
   const auto next = hn::LoadU(d, p + 1);
-  bits.high |= bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))))
-               << offset;
-  bits.escaped |= bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d))) << offset;
-  // Latin-1 letters: the second byte's bits for this lead byte.
-  const auto own = hn::Or(
-      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[0])),
-                         hn::Set(d, latin1_pairs.lead_bits[0])),
-      hn::IfThenElseZero(hn::Eq(bytes, hn::Set(d, latin1_pairs.leads[1])),
-                         hn::Set(d, latin1_pairs.lead_bits[1])));
+  bits.high = bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))));
+  bits.escaped = bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d)));
+  // Latin-1 letters: the second byte, moved, above its lead's floor; half
+  // the operations of nibble tables for the second byte (SSE4, 64 MB of
+  // the benchmark prose: 0.098 s against 0.101 s; AVX2 within the noise).
+  const auto first_lead = hn::Eq(bytes, hn::Set(d, latin1_ranges.leads[0]));
+  const auto second_lead = hn::Eq(bytes, hn::Set(d, latin1_ranges.leads[1]));
+  const auto floor = hn::IfThenElse(
+      first_lead, hn::Set(d, latin1_ranges.floor[0]),
+      hn::IfThenElse(second_lead, hn::Set(d, latin1_ranges.floor[1]),
+                     hn::Set(d, latin1_pair_ranges::no_floor)));
+  const auto moved = hn::Add(next, hn::Set(d, latin1_ranges.shift));
   const auto letter_leads =
-      hn::Ne(hn::And(look_up(d, latin1_pairs.second, next), own), hn::Zero(d));
-  bits.leads |= bits_of(d, letter_leads) << offset;
-  // The two-byte decoding, cut to eight bits.
-  const auto letters = hn::Or(hn::ShiftLeft<6>(bytes), hn::And(next, hn::Set(d, 0x3F)));
-  const auto written = hn::IfThenElse(letter_leads, letters, bytes);
-  if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes + offset);
-  return written;
+      hn::RebindMask(d, hn::Gt(hn::BitCast(di, moved), hn::BitCast(di, floor)));
+  const auto letter_bits =
+      hn::Or(hn::IfThenElseZero(first_lead, hn::Set(d, latin1_ranges.letter_bits[0])),
+             hn::IfThenElseZero(second_lead, hn::Set(d, latin1_ranges.letter_bits[1])));
+  bits.leads = bits_of(d, letter_leads);
+  return hn::IfThenElse(letter_leads, hn::Or(next, letter_bits), bytes);
 }
+
+// What the copier needs to know of a block, one bit a byte, and the bytes
+// it writes, packed.
+struct block_view {
+  uint64_t stops = 0;    // the characters it stops at out of text regions
+  uint64_t escaped = 0;  // and the more it stops at in them
+  uint64_t trails = 0;   // the second bytes of Latin-1 letters
+  bool ends_in_letter = false;
+  const uint8_t* packed = nullptr;  // 64 bytes can be read from any of them
+  size_t packed_size = 0;
+};
 
 copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_streams& pass) {
   const byte_tag d;
@@ -160,49 +175,74 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
   // the middle of the character at a stop, and is skipped (the scalar
   // target took 124 ms against 73 ms for 8 MB of prose looking ahead).
   constexpr bool look_ahead = hn::MaxLanes(byte_tag()) >= 16;
-  block_bits bits[2];
+  block_view views[2];
   HWY_ALIGN uint8_t packed[2][64 + 64];
-  auto prepare = [&](const unsigned char* at, block_bits& into, uint8_t* packed_into) {
+  auto prepare = [&](const unsigned char* at, block_view& view, uint8_t* packed_into) {
     HWY_ALIGN uint8_t written_lanes[64];
-    into = block_bits();
-    const auto written = look_at(d, at, 0, into, written_lanes);
-    for (size_t v = 1; v < vectors; ++v)
-      look_at(d, at + v * lanes, v * lanes, into, written_lanes);
-    // Packed once for the block: the bytes between two stops are then one
-    // run of it, copied whole (AVX2: 0.105 s against 0.128 s packing the
-    // block at each stop).
-    if constexpr (!compress_in_registers)
-      pack(written_lanes, block, ~((into.leads << 1) & all) & all, packed_into);
+    vector_bits bits;
+    const auto written = look_at(d, at, bits);
+    if constexpr (!compress_in_registers) hn::Store(written, d, written_lanes);
+    uint64_t high = bits.high, escaped = bits.escaped, leads = bits.leads;
+    for (size_t v = 1; v < vectors; ++v) {
+      const auto more = look_at(d, at + v * lanes, bits);
+      if constexpr (!compress_in_registers) hn::Store(more, d, written_lanes + v * lanes);
+      high |= bits.high << (v * lanes);
+      escaped |= bits.escaped << (v * lanes);
+      leads |= bits.leads << (v * lanes);
+    }
+    view.trails = (leads << 1) & all;
+    const uint64_t letters = leads | view.trails;
+    view.stops = high & ~letters;
+    view.escaped = escaped;
+    view.ends_in_letter = (leads >> (block - 1) & 1) != 0;
+    if constexpr (compress_in_registers) {
+      view.packed_size = static_cast<size_t>(std::popcount(~view.trails & all));
+    } else {
+      // A block without a letter writes its own bytes, read where they
+      // are (AVX2, 16 MB of ASCII without a stop: 11.5 ms against 13.9 ms
+      // packing them).
+      if (leads == 0 && static_cast<size_t>(end - at) >= block + 64) {
+        view.packed = at;
+        view.packed_size = block;
+      } else {
+        // Packed once for the block: the bytes between two stops are then
+        // one run of it, copied whole (AVX2: 0.105 s against 0.128 s
+        // packing the block at each stop).
+        view.packed = packed_into;
+        view.packed_size = pack(written_lanes, block, ~view.trails & all, packed_into);
+      }
+    }
     return written;
   };
-  auto written = prepare(block_in, bits[0], packed[0]);
+  auto written = prepare(block_in, views[0], packed[0]);
   for (size_t current = 0;; current ^= 1) {
     const bool next_in_hand = static_cast<size_t>(end - block_in) >= block + in_hand;
     auto next_written = written;
     if (look_ahead && next_in_hand)
-      next_written = prepare(block_in + block, bits[current ^ 1], packed[current ^ 1]);
-    const block_bits& b = bits[current];
-    const uint8_t* packed_block = packed[current];
-    const uint64_t trails = (b.leads << 1) & all;
+      next_written = prepare(block_in + block, views[current ^ 1], packed[current ^ 1]);
+    const block_view& b = views[current];
+    // Where `start` is among the bytes written: a character taken at a stop
+    // has no letter's second byte in it.
+    size_t packed_at = static_cast<size_t>(std::popcount(~b.trails & ((uint64_t{1} << start) - 1)));
     for (;;) {
-      const uint64_t from_start = (~uint64_t{0} << start) & all;
-      const uint64_t stop_bits =
-          (escaping ? b.high | b.escaped : b.high) & ~(b.leads | trails) & from_start;
+      const uint64_t from_start = ~uint64_t{0} << start;
+      const uint64_t stop_bits = (escaping ? b.stops | b.escaped : b.stops) & from_start;
       const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
       const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
-      const uint64_t kept = ~trails & before_stop & from_start;
+      const size_t packed_to =
+          stop == block ? b.packed_size : static_cast<size_t>(std::popcount(~b.trails & before_stop));
       if constexpr (compress_in_registers) {
+        const uint64_t kept = ~b.trails & before_stop & from_start & all;
         store_compressed(d, written, kept, room.data() + done.written);
+        done.written += static_cast<size_t>(std::popcount(kept));
       } else {
-        const uint64_t before_start = (uint64_t{1} << start) - 1;
-        std::memcpy(room.data() + done.written,
-                    packed_block + std::popcount(~trails & before_start), 64);
+        std::memcpy(room.data() + done.written, b.packed + packed_at, 64);
+        done.written += packed_to - packed_at;
       }
-      done.written += static_cast<size_t>(std::popcount(kept));
       if (stop == block) {
         // A letter that begins at the last byte ends in the next block;
         // so may a character taken in an earlier block shorter than it.
-        start = std::max(start, block + static_cast<size_t>(b.leads >> (block - 1) & 1));
+        start = std::max(start, block + (b.ends_in_letter ? 1 : 0));
         break;
       }
       const unsigned char* at = block_in + stop;
@@ -214,6 +254,7 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
       }
       escaping = escapes_ascii(pass.stack.top());
       start = stop + taken.read;
+      packed_at = packed_to + taken.read;
       if (start >= block) break;
       if (room.size() - done.written < slack) {
         done.read = static_cast<size_t>(block_in + start - in);
@@ -231,7 +272,7 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
       start = 0;
       if (static_cast<size_t>(end - block_in) < in_hand || room.size() - done.written < slack)
         break;
-      written = prepare(block_in, bits[current ^ 1], packed[current ^ 1]);
+      written = prepare(block_in, views[current ^ 1], packed[current ^ 1]);
     }
   }
   done.read = static_cast<size_t>(block_in + start - in);

@@ -33,40 +33,55 @@ constexpr nibble_tables make_escaped_bytes() {
 
 inline constexpr nibble_tables escaped_bytes = make_escaped_bytes();
 
-// The second bytes of Latin-1 letters, for each of the two lead bytes that
-// begin them: bit 4 * k + (h - 8) of low[l] stands for lead
-// latin1_leads[k] and second byte h * 16 + l (h from 8 to 11). high[h]
-// has both bits of h; a lead's own bits are lead_bits[k].
-struct latin1_pair_tables {
+// The Latin-1 letters as ranges, for a few compares a vector: two lead
+// bytes, and for each the second bytes from a lowest one up to the last
+// continuation byte. Second bytes are moved by `shift` (wrapping) so that
+// the last one is 0x7F; then a pair is a letter where its moved second
+// byte, signed, is above its lead's floor (0x7F, which nothing is above,
+// for any other byte). The letter is its second byte with the lead's
+// `letter_bits` set.
+struct latin1_pair_ranges {
+  static constexpr int last_continuation = 0xBF;
+  static constexpr uint8_t no_floor = 0x7F;
   std::array<unsigned char, 2> leads{};
-  std::array<uint8_t, 2> lead_bits{0x0F, 0xF0};
-  nibble_tables second;
+  std::array<uint8_t, 2> floor{no_floor, no_floor};
+  std::array<uint8_t, 2> letter_bits{};
+  uint8_t shift = static_cast<uint8_t>(no_floor - last_continuation);
+
+  constexpr int floor_of(unsigned char lead) const {
+    return static_cast<int8_t>(lead == leads[0] ? floor[0] : lead == leads[1] ? floor[1] : no_floor);
+  }
+  constexpr bool holds(unsigned char lead, unsigned char next) const {
+    return static_cast<int8_t>(static_cast<uint8_t>(next + shift)) > floor_of(lead);
+  }
+  constexpr unsigned char letter(unsigned char lead, unsigned char next) const {
+    return static_cast<unsigned char>(next | (lead == leads[0] ? letter_bits[0] : letter_bits[1]));
+  }
 };
 
-constexpr latin1_pair_tables make_latin1_pairs() {
-  latin1_pair_tables tables;
-  int found = 0;
-  // Only leads of two-byte sequences can begin one.
-  for (int lead = 0xC0; lead < 0xE0; ++lead) {
-    bool leads_one = false;
-    for (int next = 0; next < 256; ++next)
-      leads_one = leads_one || is_latin1_pair(static_cast<unsigned char>(lead),
-                                              static_cast<unsigned char>(next));
-    if (leads_one && found < 2) tables.leads[found] = static_cast<unsigned char>(lead);
-    if (leads_one) ++found;
-  }
-  for (int k = 0; k < 2; ++k) {
-    for (int next = 0x80; next < 0xC0; ++next) {
-      if (!is_latin1_pair(tables.leads[k], static_cast<unsigned char>(next))) continue;
-      int bit = 4 * k + (next >> 4) - 8;
-      tables.second.low[next & 15] |= static_cast<uint8_t>(1 << bit);
-    }
-  }
-  for (int h = 8; h < 12; ++h) tables.second.high[h] = static_cast<uint8_t>(0x11 << (h - 8));
-  return tables;
+constexpr bool leads_latin1_letter(unsigned char lead) {
+  for (int next = 0; next < 256; ++next)
+    if (is_latin1_pair(lead, static_cast<unsigned char>(next))) return true;
+  return false;
 }
 
-inline constexpr latin1_pair_tables latin1_pairs = make_latin1_pairs();
+constexpr latin1_pair_ranges make_latin1_ranges() {
+  latin1_pair_ranges ranges;
+  int found = 0;
+  for (int lead = 0; lead < 256 && found < 2; ++lead)
+    if (leads_latin1_letter(static_cast<unsigned char>(lead)))
+      ranges.leads[found++] = static_cast<unsigned char>(lead);
+  for (int k = 0; k < found; ++k) {
+    int lowest = 0;
+    while (!is_latin1_pair(ranges.leads[k], static_cast<unsigned char>(lowest))) ++lowest;
+    ranges.floor[k] = static_cast<uint8_t>(lowest + ranges.shift - 1);
+    int letter = add_continuation(lead_bits(ranges.leads[k], 2), static_cast<unsigned char>(lowest));
+    ranges.letter_bits[k] = static_cast<uint8_t>((letter ^ lowest) & 0xFF);
+  }
+  return ranges;
+}
+
+inline constexpr latin1_pair_ranges latin1_ranges = make_latin1_ranges();
 
 namespace copy_tables_check {
 
@@ -78,24 +93,27 @@ constexpr bool escapes_match() {
   return true;
 }
 
-// Exactly two lead bytes, and the tables give the pair test for every pair
-// whose first byte leads a two-byte sequence (for the others both say no).
-constexpr bool latin1_pairs_match() {
-  for (int lead = 0xC0; lead < 0xE0; ++lead) {
+// The ranges give the pair test for every pair of bytes (so no third lead
+// begins a letter), and each letter's byte; a quarter of the leads at a
+// time, within clang's steps for one constant.
+constexpr bool latin1_ranges_match(int first_lead) {
+  for (int lead = first_lead; lead < first_lead + 64; ++lead) {
     for (int next = 0; next < 256; ++next) {
       auto l = static_cast<unsigned char>(lead), n = static_cast<unsigned char>(next);
-      uint8_t own = l == latin1_pairs.leads[0]   ? latin1_pairs.lead_bits[0]
-                    : l == latin1_pairs.leads[1] ? latin1_pairs.lead_bits[1]
-                                                 : 0;
-      bool table = (latin1_pairs.second.low[n & 15] & latin1_pairs.second.high[n >> 4] & own) != 0;
-      if (table != is_latin1_pair(l, n)) return false;
+      if (latin1_ranges.holds(l, n) != is_latin1_pair(l, n)) return false;
+      if (is_latin1_pair(l, n) &&
+          latin1_ranges.letter(l, n) != (add_continuation(lead_bits(l, 2), n) & 0xFF))
+        return false;
     }
   }
   return true;
 }
 
 static_assert(escapes_match(), "the escape tables miss the list of escapes");
-static_assert(latin1_pairs_match(), "the Latin-1 tables miss the pair test");
+static_assert(latin1_ranges_match(0x00), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0x40), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0x80), "the Latin-1 ranges miss the pair test");
+static_assert(latin1_ranges_match(0xC0), "the Latin-1 ranges miss the pair test");
 
 }  // namespace copy_tables_check
 
