@@ -15,8 +15,9 @@ struct step {
 };
 
 // Takes the character at `at`, which has at least eight bytes in hand
-// after it: an escape, a delimiter, or a character whose macro
-// pass.known holds. Writes into `out`, which has room for 64 bytes.
+// after it: an escape, a delimiter that fits where it stands, or a
+// character whose macro pass.known holds. Writes into `out`, which has
+// room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
   if (*at < 0x80) {
@@ -25,10 +26,19 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }
-  // A region mark, a third of the stops in prose, before any decoding.
-  if (*at == region_mark_lead && is_continuation(at[1]) &&
-      handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), pass.stack))
-    return {2, 0, true};
+  // A region mark, a third of the stops in prose, before any decoding; one
+  // that would be reported goes to the caller.
+  if (*at == region_mark_lead) {
+    const mark_action mark = marks_by_second_byte[at[1]];
+    if (mark.is_mark) {
+      if (!applies_quietly(mark, pass.stack.top())) return {};
+      if (mark.opens)
+        pass.stack.push(mark.region);
+      else
+        pass.stack.pop();
+      return {2, 0, true};
+    }
+  }
   size_t length = 0;
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
@@ -37,13 +47,14 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   if (known == nullptr) return {};
   const written_macros::form& form = *known;
   std::memcpy(out, form.text.data(), form.text.size());
-  if (!form.ends_in_control_word) return {length, form.size, true};
-  // The byte after it is the next one written when it is ASCII, escaped or
-  // not, and no escape begins with a letter.
-  if (next < 0x80) {
-    out[form.size] = ' ';
-    return {length, size_t{form.size} + (is_ascii_letter(next) ? 1u : 0u), true};
+  // A control word at its end takes a space before a letter: written
+  // always and counted without a branch, for characters with and without
+  // one come in no order. The byte after it is the next one written when
+  // it is ASCII, escaped or not, and no escape begins with a letter.
+  out[form.size] = ' ';
+  if (form.ends_in_control_word && next >= 0x80) [[unlikely]] {
+    pass.out.separate_next_letter();
+    return {length, form.size, false};
   }
-  pass.out.separate_next_letter();
-  return {length, form.size, false};
+  return {length, size_t{form.size} + (form.ends_in_control_word & is_ascii_letter(next)), true};
 }

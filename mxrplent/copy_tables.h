@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "delimiters.h"
 #include "text_escapes.h"
 #include "utf8.h"
 
@@ -158,3 +159,16 @@ constexpr std::array<uint8_t, 256 * 8> make_packing_shuffles() {
 }
 
 alignas(16) inline constexpr std::array<uint8_t, 256 * 8> packing_shuffles = make_packing_shuffles();
+
+// What a region mark does, by its second byte, for the copier to apply
+// the marks without decoding them.
+constexpr std::array<mark_action, 256> make_marks_by_second_byte() {
+  std::array<mark_action, 256> marks{};
+  for (int byte = 0; byte < 256; ++byte)
+    if (is_continuation(static_cast<unsigned char>(byte)))
+      marks[byte] = mark_action_of(
+          add_continuation(lead_bits(region_mark_lead, 2), static_cast<unsigned char>(byte)));
+  return marks;
+}
+
+inline constexpr std::array<mark_action, 256> marks_by_second_byte = make_marks_by_second_byte();

@@ -14,13 +14,45 @@ inline bool in_math(status region) {
 }
 
 
+// What a delimiter does: the region it opens or closes.
+struct mark_action {
+  bool is_mark = false;
+  bool opens = false;
+  status region = status::outside;
+};
+
+constexpr mark_action mark_action_of(int code) {
+  switch (code) {
+    case start_text_delimiter: return {true, true, status::text};
+    case start_math_delimiter: return {true, true, status::math};
+    case start_text_math_delimiter: return {true, true, status::text_math};
+    case end_text_delimiter: return {true, false, status::text};
+    case end_math_delimiter: return {true, false, status::math};
+    case end_text_math_delimiter: return {true, false, status::text_math};
+    default: return {};
+  }
+}
+
+// Opening `region` where `top` is open is reported: text math belongs
+// in math, and the others do not nest in themselves.
+constexpr bool is_strange_opening(status region, status top) {
+  return region == status::text_math ? top != status::math : top == region;
+}
+
+// Whether the delimiter applies to the stack without a word: an opening
+// that is not strange, or the end of the region open at the top.
+constexpr bool applies_quietly(mark_action action, status top) {
+  return action.is_mark && (action.opens ? !is_strange_opening(action.region, top)
+                                         : top == action.region);
+}
+
 void report_strange_nesting(const char* what);
 void report_unmatched_end(status top, const char* without_start, const char* after_other);
 
 namespace delimiters_detail {
 
-inline void open_region(status region, bool strange, const char* what, status_stack& stack) {
-  if (strange) [[unlikely]]
+inline void open_region(status region, const char* what, status_stack& stack) {
+  if (is_strange_opening(region, stack.top())) [[unlikely]]
     report_strange_nesting(what);
   stack.push(region);
 }
@@ -45,13 +77,13 @@ inline bool handle_delimiter(int code, status_stack& stack) {
   using delimiters_detail::open_region;
   switch (code) {
     case start_text_delimiter:
-      open_region(status::text, stack.top() == status::text, "text", stack);
+      open_region(status::text, "text", stack);
       return true;
     case start_math_delimiter:
-      open_region(status::math, stack.top() == status::math, "math", stack);
+      open_region(status::math, "math", stack);
       return true;
     case start_text_math_delimiter:
-      open_region(status::text_math, stack.top() != status::math, "text math", stack);
+      open_region(status::text_math, "text math", stack);
       return true;
     case end_text_delimiter:
       close_region(status::text, "end delimiter without start delimiter",
