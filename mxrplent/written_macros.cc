@@ -41,6 +41,18 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   return true;
 }
 
+const written_macros::form* written_macros::find_first(int code, size_t kind,
+                                                      macro_lookup& macros) {
+  uint16_t& learnt_at = slots_[slot_of(code)];
+  if (learnt_at == 0) learnt_at = learn(code, macros);
+  macro& slot = learnt_[learnt_at - 1];
+  if (slot.code != code || !slot.has_macro) return nullptr;
+  if ((slot.learnt >> kind & 1) == 0) learn_form(slot, kind, macros);
+  if ((slot.fits >> kind & 1) == 0) return nullptr;
+  slot.ready |= static_cast<uint8_t>(1u << kind);
+  return &slot.forms[kind];
+}
+
 uint16_t written_macros::learn(int code, macro_lookup& macros) {
   // A document has some tens of characters with macros: room for a few
   // hundred costs only the pages that they fill, where growing past the

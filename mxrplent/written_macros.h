@@ -44,6 +44,7 @@ class written_macros {
     bool has_macro = false;
     uint8_t learnt = 0;  // one bit a kind
     uint8_t fits = 0;    // one bit a kind: its form is in forms
+    uint8_t ready = 0;   // one bit a kind: it has a macro, and its form fits
     std::array<form, kinds> forms;  // by form_index
   };
 
@@ -53,13 +54,13 @@ class written_macros {
   // of place. The pointer holds until the next call.
   const form* find(int code, status region, unsigned char next, macro_lookup& macros) {
     if (code < 0x100) return nullptr;  // delimiters and Latin-1 letters
-    uint16_t& learnt_at = slots_[slot_of(code)];
-    if (learnt_at == 0) learnt_at = learn(code, macros);
-    macro& slot = learnt_[learnt_at - 1];
-    if (slot.code != code || !slot.has_macro) return nullptr;
-    size_t kind = form_index(region, next);
-    if ((slot.learnt >> kind & 1) == 0) learn_form(slot, kind, macros);
-    return (slot.fits >> kind & 1) != 0 ? &slot.forms[kind] : nullptr;
+    const size_t kind = form_index(region, next);
+    const uint16_t learnt_at = slots_[slot_of(code)];
+    if (learnt_at != 0) {
+      const macro& slot = learnt_[learnt_at - 1];
+      if (slot.code == code && (slot.ready >> kind & 1) != 0) return &slot.forms[kind];
+    }
+    return find_first(code, kind, macros);
   }
 
  private:
@@ -71,6 +72,8 @@ class written_macros {
     return (value ^ value >> 10) % slots_.size();
   }
 
+  // find, for a form not ready: learns what it must, out of line.
+  const form* find_first(int code, size_t kind, macro_lookup& macros);
   bool write_alone(int code, status region, char next, macro_lookup& macros, form& written);
   // Takes a slot for `code` and gives its position, counted from 1.
   uint16_t learn(int code, macro_lookup& macros);
