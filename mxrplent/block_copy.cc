@@ -72,10 +72,10 @@ HWY_INLINE void store_compressed(byte_tag d, hn::Vec<byte_tag> v, uint64_t kept,
 
 // Where packing goes through memory: the `block` bytes at `lanes` whose
 // bits are set in `kept`, packed into `packed` by groups of eight with a
-// static table; returns how many. Highway's 8-bit compress for these
-// targets builds its 2 KiB table on the stack at every call (0.34 s on
-// AVX2 for the benchmark prose, against 0.16 s at first with this).
-HWY_INLINE size_t pack(const uint8_t* lanes, size_t block, uint64_t kept, uint8_t* packed) {
+// static table. Highway's 8-bit compress for these targets builds its
+// 2 KiB table on the stack at every call (0.34 s on AVX2 for the
+// benchmark prose, against 0.16 s at first with this).
+HWY_INLINE void pack(const uint8_t* lanes, size_t block, uint64_t kept, uint8_t* packed) {
   const hn::CappedTag<uint8_t, 8> d8;
   uint8_t* to = packed;
   for (size_t i = 0; i < block; i += 8) {
@@ -84,7 +84,18 @@ HWY_INLINE size_t pack(const uint8_t* lanes, size_t block, uint64_t kept, uint8_
     hn::StoreU(hn::TableLookupBytes(hn::LoadU(d8, lanes + i), order), d8, to);
     to += std::popcount(group);
   }
-  return static_cast<size_t>(to - packed);
+}
+
+// Copies 64 bytes a whole vector at a time: as a memcpy of 64, AVX2
+// took four 16-byte moves.
+HWY_INLINE void copy_64(const uint8_t* from, char* to) {
+  const hn::CappedTag<uint8_t, 64> d;
+  if constexpr (hn::MaxLanes(d) < 16) {
+    std::memcpy(to, from, 64);
+    return;
+  }
+  for (size_t i = 0; i < 64; i += hn::Lanes(d))
+    hn::StoreU(hn::LoadU(d, from + i), d, reinterpret_cast<uint8_t*>(to) + i);
 }
 
 // The nibble tables of a byte set, looked up for every byte of `v`.
@@ -145,7 +156,6 @@ struct block_view {
   uint64_t trails = 0;   // the second bytes of Latin-1 letters
   bool ends_in_letter = false;
   const uint8_t* packed = nullptr;  // 64 bytes can be read from any of them
-  size_t packed_size = 0;
 };
 
 copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_streams& pass) {
@@ -195,21 +205,18 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
     view.stops = high & ~letters;
     view.escaped = escaped;
     view.ends_in_letter = (leads >> (block - 1) & 1) != 0;
-    if constexpr (compress_in_registers) {
-      view.packed_size = static_cast<size_t>(std::popcount(~view.trails & all));
-    } else {
+    if constexpr (!compress_in_registers) {
       // A block without a letter writes its own bytes, read where they
       // are (AVX2, 16 MB of ASCII without a stop: 11.5 ms against 13.9 ms
       // packing them).
       if (leads == 0 && static_cast<size_t>(end - at) >= block + 64) {
         view.packed = at;
-        view.packed_size = block;
       } else {
         // Packed once for the block: the bytes between two stops are then
         // one run of it, copied whole (AVX2: 0.105 s against 0.128 s
         // packing the block at each stop).
         view.packed = packed_into;
-        view.packed_size = pack(written_lanes, block, ~view.trails & all, packed_into);
+        pack(written_lanes, block, ~view.trails & all, packed_into);
       }
     }
     return written;
@@ -223,28 +230,27 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
     const block_view& b = views[current];
     // Where `start` is among the bytes written: a character taken at a stop
     // has no letter's second byte in it.
-    size_t packed_at = static_cast<size_t>(std::popcount(~b.trails & ((uint64_t{1} << start) - 1)));
+    const uint64_t kept_bytes = ~b.trails & all;
+    size_t packed_at = static_cast<size_t>(std::popcount(kept_bytes & ((uint64_t{1} << start) - 1)));
     for (;;) {
-      const uint64_t from_start = ~uint64_t{0} << start;
-      const uint64_t stop_bits = (escaping ? b.stops | b.escaped : b.stops) & from_start;
-      const size_t stop = stop_bits == 0 ? block : static_cast<size_t>(std::countr_zero(stop_bits));
-      const uint64_t before_stop = stop >= 64 ? ~uint64_t{0} : (uint64_t{1} << stop) - 1;
-      const size_t packed_to =
-          stop == block ? b.packed_size : static_cast<size_t>(std::popcount(~b.trails & before_stop));
+      const uint64_t stop_bits = (escaping ? b.stops | b.escaped : b.stops) & (~uint64_t{0} << start);
+      // All bits below the first stop, all of them where there is none.
+      const uint64_t before_stop = (stop_bits - 1) & ~stop_bits;
+      const size_t packed_to = static_cast<size_t>(std::popcount(kept_bytes & before_stop));
       if constexpr (compress_in_registers) {
-        const uint64_t kept = ~b.trails & before_stop & from_start & all;
+        const uint64_t kept = kept_bytes & before_stop & (~uint64_t{0} << start);
         store_compressed(d, written, kept, room.data() + done.written);
-        done.written += static_cast<size_t>(std::popcount(kept));
       } else {
-        std::memcpy(room.data() + done.written, b.packed + packed_at, 64);
-        done.written += packed_to - packed_at;
+        copy_64(b.packed + packed_at, room.data() + done.written);
       }
-      if (stop == block) {
+      done.written += packed_to - packed_at;
+      if (stop_bits == 0) {
         // A letter that begins at the last byte ends in the next block;
         // so may a character taken in an earlier block shorter than it.
         start = std::max(start, block + (b.ends_in_letter ? 1 : 0));
         break;
       }
+      const size_t stop = static_cast<size_t>(std::countr_zero(stop_bits));
       const unsigned char* at = block_in + stop;
       step taken = take_character(at, room.data() + done.written, pass);
       done.written += taken.written;
