@@ -233,6 +233,9 @@ copied copy_plain_text(std::string_view ahead, std::span<char> room, pass_stream
     const uint64_t kept_bytes = ~b.trails & all;
     size_t packed_at = static_cast<size_t>(std::popcount(kept_bytes & ((uint64_t{1} << start) - 1)));
     for (;;) {
+      // A branch on `escaping`, not a select: predicted, it lets the next
+      // stop be found before this one's mark is applied (with the two masks
+      // held apart and selected, AVX2 took 8% longer on the prose).
       const uint64_t stop_bits = (escaping ? b.stops | b.escaped : b.stops) & (~uint64_t{0} << start);
       // All bits below the first stop, all of them where there is none.
       const uint64_t before_stop = (stop_bits - 1) & ~stop_bits;
