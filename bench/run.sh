@@ -142,6 +142,18 @@ for t in "${copier_targets[@]}"; do
   add "mxrplent-$t" "$prose" env MXRPLENT_TARGET="$t" "$mxrplent"
 done
 [[ -n $compare ]] && add mxrplent-compare "$prose" "$compare"
+# The same text over and over: the prose's first 256 KB, cut after a
+# paragraph, repeated to its size. The processor then learns the order of
+# the stops, so the gap to the prose is what its mispredicted branches cost.
+repeated=$work/prose-repeated.tex
+head -c 262144 "$prose" | awk -v RS= -v ORS='\n\n' 'NR > 1 { print previous } { previous = $0 }' \
+  >"$work/piece.tex"
+while (( $(bytes "$repeated" 2>/dev/null || echo 0) < $(bytes "$prose") )); do
+  cat "$work/piece.tex" "$work/piece.tex" "$work/piece.tex" "$work/piece.tex" >>"$repeated"
+done
+repeat_target=${copier_targets[0]:-}
+for t in "${copier_targets[@]}"; do [[ $t == AVX2 ]] && repeat_target=AVX2; done
+add mxrplent-repeated "$repeated" env MXRPLENT_TARGET="$repeat_target" "$mxrplent"
 add iconv "$latin1" iconv -f UTF-8 -t ISO-8859-1
 add recode "$prose" recode -f u8..ltex
 add cat-prose "$prose" cat
@@ -171,6 +183,9 @@ if [[ -n $compare ]]; then
   row mxrplent mxrplent-compare "$prose" "$compare_label" \
     "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent-compare]}")" "$iconv_rate") x iconv"
 fi
+row mxrplent mxrplent-repeated "$repeated" \
+  "mxrplent, MXRPLENT_TARGET=$repeat_target, the prose's first 256 KB repeated" \
+  "$(ratio "${wall[mxrplent-$repeat_target]:-${wall[mxrplent]}}" "${wall[mxrplent-repeated]}") x its speed on the prose"
 row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole input"
 row mxrplent recode "$prose" "recode -f u8..ltex"
 row mxrplent cat-prose "$prose" "cat"
