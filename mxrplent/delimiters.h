@@ -2,6 +2,8 @@
 // stack of the regions open at the current point of the text.
 #pragma once
 
+#include <array>
+
 #include "region_marks.h"
 #include "status_stack.h"
 
@@ -12,7 +14,6 @@ inline bool escapes_ascii(status region) {
 inline bool in_math(status region) {
   return region == status::math || region == status::text_math;
 }
-
 
 // What a delimiter does: the region it opens or closes.
 struct mark_action {
@@ -51,54 +52,42 @@ void report_unmatched_end(status top, const char* without_start, const char* aft
 
 namespace delimiters_detail {
 
-inline void open_region(status region, const char* what, status_stack& stack) {
-  if (is_strange_opening(region, stack.top())) [[unlikely]]
-    report_strange_nesting(what);
-  stack.push(region);
-}
+// What is said of a region's delimiters where they do not fit, by status.
+struct region_words {
+  const char* name;           // in "strange nesting of NAME delimiters"
+  const char* without_start;  // an end with no region open
+  const char* after_other;    // an end where another region is open
+};
 
-// An end delimiter closes only its own region; anything else stays open.
-inline void close_region(status region, const char* without_start, const char* after_other,
-                         status_stack& stack) {
-  if (stack.top() == region) [[likely]] {
-    stack.pop();
-  } else {
-    report_unmatched_end(stack.top(), without_start, after_other);
-  }
-}
+inline constexpr std::array<region_words, 4> words_of_region = {{
+    {"", "", ""},  // outside: no delimiter opens it
+    {"text", "end delimiter without start delimiter",
+     "end text delimiter after another start delimiter"},
+    {"math", "end math delimiter without start math delimiter",
+     "end math delimiter after another start delimiter"},
+    {"text math", "end text math delimiter without start text math delimiter",
+     "end text math delimiter after another start delimiter"},
+}};
 
 }  // namespace delimiters_detail
 
 // Applies `code` to the stack if it is a delimiter, reporting one that
-// does not fit where it stands; false for every other code point. Inline,
-// for the copier meets a mark every few dozen characters.
+// does not fit where it stands: a strange opening opens all the same, and
+// an end delimiter closes only its own region. False for every other code
+// point.
 inline bool handle_delimiter(int code, status_stack& stack) {
-  using delimiters_detail::close_region;
-  using delimiters_detail::open_region;
-  switch (code) {
-    case start_text_delimiter:
-      open_region(status::text, "text", stack);
-      return true;
-    case start_math_delimiter:
-      open_region(status::math, "math", stack);
-      return true;
-    case start_text_math_delimiter:
-      open_region(status::text_math, "text math", stack);
-      return true;
-    case end_text_delimiter:
-      close_region(status::text, "end delimiter without start delimiter",
-                   "end text delimiter after another start delimiter", stack);
-      return true;
-    case end_math_delimiter:
-      close_region(status::math, "end math delimiter without start math delimiter",
-                   "end math delimiter after another start delimiter", stack);
-      return true;
-    case end_text_math_delimiter:
-      close_region(status::text_math,
-                   "end text math delimiter without start text math delimiter",
-                   "end text math delimiter after another start delimiter", stack);
-      return true;
-    default:
-      return false;
+  const mark_action action = mark_action_of(code);
+  if (!action.is_mark) return false;
+  const bool fits = applies_quietly(action, stack.top());
+  const auto& words = delimiters_detail::words_of_region[static_cast<size_t>(action.region)];
+  if (action.opens) {
+    if (!fits) [[unlikely]]
+      report_strange_nesting(words.name);
+    stack.push(action.region);
+  } else if (fits) [[likely]] {
+    stack.pop();
+  } else {
+    report_unmatched_end(stack.top(), words.without_start, words.after_other);
   }
+  return true;
 }
