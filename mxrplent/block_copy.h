@@ -40,8 +40,7 @@ struct pass_streams {
 //   start of `room` (pass.out.room()); it returns how many bytes it read
 //   and wrote, and the caller skips and commits them. It writes exactly
 //   what handle_unicode would for each character it takes: ASCII, escapes,
-//   Latin-1 letters, delimiters that fit where they stand (applied to
-//   pass.stack; one that would be warned of stops it), and characters
+//   Latin-1 letters, delimiters (applied to pass.stack) and characters
 //   whose macro pass.known holds; it stops before any other character, and
 //   at the end of `ahead` or `room`, and the caller hands that character
 //   to handle_unicode. It may read all of `ahead` and store anywhere in

@@ -15,8 +15,8 @@ struct step {
 };
 
 // Takes the character at `at`, which has at least eight bytes in hand
-// after it: an escape, a delimiter that fits where it stands, or a
-// character whose macro pass.known holds. Writes into `out`, which has
+// after it: an escape, a delimiter, or a character whose macro
+// pass.known holds. Writes into `out`, which has
 // room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
@@ -26,13 +26,13 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }
-  // A region mark, a third of the stops in prose, before any decoding; one
-  // that would be reported goes to the caller.
+  // A region mark, a third of the stops in prose, before any decoding.
   if (*at == region_mark_lead) {
     const mark_action mark = marks_by_second_byte[at[1]];
     if (mark.is_mark) {
-      if (!applies_quietly(mark, pass.stack.top())) return {};
-      if (mark.opens)
+      if (!applies_quietly(mark, pass.stack.top())) [[unlikely]]
+        handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), pass.stack);
+      else if (mark.opens)
         pass.stack.push(mark.region);
       else
         pass.stack.pop();
