@@ -16,8 +16,7 @@ struct step {
 
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
-// pass.known holds. Writes into `out`, which has
-// room for 64 bytes.
+// pass.known holds. Writes into `out`, which has room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
   if (*at < 0x80) {
