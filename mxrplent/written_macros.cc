@@ -48,9 +48,7 @@ const written_macros::form* written_macros::find_first(int code, size_t kind,
   macro& slot = learnt_[learnt_at - 1];
   if (slot.code != code || !slot.has_macro) return nullptr;
   if ((slot.learnt >> kind & 1) == 0) learn_form(slot, kind, macros);
-  if ((slot.fits >> kind & 1) == 0) return nullptr;
-  slot.ready |= static_cast<uint8_t>(1u << kind);
-  return &slot.forms[kind];
+  return (slot.fits >> kind & 1) != 0 ? &slot.forms[kind] : nullptr;
 }
 
 uint16_t written_macros::learn(int code, macro_lookup& macros) {

@@ -43,8 +43,7 @@ class written_macros {
     int code = -1;
     bool has_macro = false;
     uint8_t learnt = 0;  // one bit a kind
-    uint8_t fits = 0;    // one bit a kind: its form is in forms
-    uint8_t ready = 0;   // one bit a kind: it has a macro, and its form fits
+    uint8_t fits = 0;    // one bit a kind: it has a macro, and its form is in forms
     std::array<form, kinds> forms;  // by form_index
   };
 
@@ -58,7 +57,7 @@ class written_macros {
     const uint16_t learnt_at = slots_[slot_of(code)];
     if (learnt_at != 0) {
       const macro& slot = learnt_[learnt_at - 1];
-      if (slot.code == code && (slot.ready >> kind & 1) != 0) return &slot.forms[kind];
+      if (slot.code == code && (slot.fits >> kind & 1) != 0) return &slot.forms[kind];
     }
     return find_first(code, kind, macros);
   }
@@ -72,7 +71,8 @@ class written_macros {
     return (value ^ value >> 10) % slots_.size();
   }
 
-  // find, for a form not ready: learns what it must, out of line.
+  // find, for a form not learnt or that does not fit: learns what it
+  // must, out of line.
   const form* find_first(int code, size_t kind, macro_lookup& macros);
   bool write_alone(int code, status region, char next, macro_lookup& macros, form& written);
   // Takes a slot for `code` and gives its position, counted from 1.
