@@ -154,6 +154,9 @@ done
 repeat_target=${copier_targets[0]:-}
 for t in "${copier_targets[@]}"; do [[ $t == AVX2 ]] && repeat_target=AVX2; done
 add mxrplent-repeated "$repeated" env MXRPLENT_TARGET="$repeat_target" "$mxrplent"
+# The Latin-1 counterpart has the same letters and no stop at all: what
+# the copier costs without them, so that the gap is what the stops cost.
+add mxrplent-latin1 "$latin1" env MXRPLENT_TARGET="$repeat_target" "$mxrplent"
 add iconv "$latin1" iconv -f UTF-8 -t ISO-8859-1
 add recode "$prose" recode -f u8..ltex
 add cat-prose "$prose" cat
@@ -183,9 +186,14 @@ if [[ -n $compare ]]; then
   row mxrplent mxrplent-compare "$prose" "$compare_label" \
     "$(ratio "$(mb_per_s "$(bytes "$prose")" "${wall[mxrplent-compare]}")" "$iconv_rate") x iconv"
 fi
+repeat_wall=${wall[mxrplent-$repeat_target]:-${wall[mxrplent]}}
 row mxrplent mxrplent-repeated "$repeated" \
   "mxrplent, MXRPLENT_TARGET=$repeat_target, the prose's first 256 KB repeated" \
-  "$(ratio "${wall[mxrplent-$repeat_target]:-${wall[mxrplent]}}" "${wall[mxrplent-repeated]}") x its speed on the prose"
+  "$(ratio "$repeat_wall" "${wall[mxrplent-repeated]}") x its speed on the prose, $(ratio "$(mb_per_s "$(bytes "$repeated")" "${wall[mxrplent-repeated]}")" "$iconv_rate") x iconv"
+row mxrplent mxrplent-latin1 "$latin1" \
+  "mxrplent, MXRPLENT_TARGET=$repeat_target, on iconv's input (no stops)" \
+  "$(ratio "$(mb_per_s "$(bytes "$latin1")" "${wall[mxrplent-latin1]}")" "$iconv_rate") x iconv; the prose's stops take $(awk -v p="$repeat_wall" -v pb="$(bytes "$prose")" -v l="${wall[mxrplent-latin1]}" -v lb="$(bytes "$latin1")" \
+    'BEGIN { printf "%.0f%%", 100 * (1 - l / lb / (p / pb)) }') of its time"
 row mxrplent iconv "$latin1" "iconv -f UTF-8 -t ISO-8859-1" "holds its whole input"
 row mxrplent recode "$prose" "recode -f u8..ltex"
 row mxrplent cat-prose "$prose" "cat"
