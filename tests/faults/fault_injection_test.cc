@@ -11,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -116,6 +119,13 @@ bool maps_file(pid_t pid, const std::string& path) {
   return maps.find(path) != std::string::npos;
 }
 
+// Whether the process sleeps: mxrplent does only while it waits for input.
+bool sleeps(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && stat.compare(name_end + 2, 1, "S") == 0;
+}
+
 // The table cut short while mxrplent runs, after it has taken the table
 // in and before it needs the macro at the table's end: the run ends with
 // the read error, not with SIGBUS.
@@ -145,12 +155,21 @@ TEST(MxrplentTableCutShort, EndsWithTheReadErrorMessage) {
   }
   close(in[0]);
   close(err[1]);
-  for (int tries = 0; tries < 5000 && !maps_file(pid, lib.file("mxents.txt")); ++tries)
+  // Mapped, and its lines looked over: it waits for input.
+  for (int tries = 0; tries < 5000 && !(maps_file(pid, lib.file("mxents.txt")) && sleeps(pid));
+       ++tries)
     usleep(1000);
   ASSERT_EQ(truncate(lib.file("mxents.txt").c_str(), 0), 0);
   const std::string last_character = "\xe2\xbf\xbf";  // U+2FFF
-  ASSERT_EQ(write(in[1], last_character.data(), last_character.size()),
-            static_cast<ssize_t>(last_character.size()));
+  // Cut short while it still looks the lines over, it ends before it
+  // reads, with the same message: writing to it then must not end the test.
+  signal(SIGPIPE, SIG_IGN);
+  ssize_t written = write(in[1], last_character.data(), last_character.size());
+  int write_error = errno;
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_TRUE(written == static_cast<ssize_t>(last_character.size()) ||
+              (written < 0 && write_error == EPIPE))
+      << std::strerror(write_error);
   close(in[1]);
   std::string messages;
   char buffer[4096];
