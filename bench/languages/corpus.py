@@ -114,7 +114,7 @@ def usable(msg):
 
 
 def prose_document(code, name, group):
-    texts, sources, total = [], [], 0
+    texts, origins, sources, total = [], [], [], 0
     for cat in CATALOGUES:
         path = f"{LOCALE}/{code}/LC_MESSAGES/{cat}.mo"
         if not os.path.exists(path) or total >= PROSE_CHARS:
@@ -136,6 +136,7 @@ def prose_document(code, name, group):
             if msg in texts:
                 continue
             texts.append(msg)
+            origins.append(cat)
             took += len(msg)
             total += len(msg)
             if took >= PER_CATALOGUE or total >= PROSE_CHARS:
@@ -145,8 +146,8 @@ def prose_document(code, name, group):
     if total < 300:
         return None
     segments = []
-    for msg in texts:
-        segments += [["t", msg, "n"], ["r", "\n\n"]]
+    for msg, cat in zip(texts, origins):
+        segments += [["t", msg, "n", cat], ["r", "\n\n"]]
     pkgs = sorted({package_of(p) for p in sources})
     return {"id": f"po-{code.replace('@', '-')}", "lang": code, "name": name, "group": group,
             "kind": "prose", "packages": pkgs, "files": sources, "segments": segments}
@@ -187,7 +188,7 @@ def read_source(corpus, where, member, encoding):
         text = decode_with_def(data, "mn.def")
     else:
         text = data.decode(encoding)
-    return text, pkg_name, shown
+    return text.replace("\r\n", "\n"), pkg_name, shown
 
 
 def kpse(name):
@@ -220,7 +221,7 @@ ITALIC = {"emph", "textit", "textsl"}
 KEEP_ARG = {"textrm", "textsf", "texttt", "textup", "textmd", "textnormal", "mbox", "footnote",
             "textgreek", "textlatin", "foreignlanguage", "texorpdfstring", "title", "author",
             "caption", "textsc", "uline", "underline", "fbox", "makebox", "hbox", "intro",
-            "textcyrillic", "textlatin", "textcolor", "selectlanguage", "textenglish"}
+            "textcyrillic", "textlatin", "textcolor", "textenglish"}
 DROP_ARG = {"label", "ref", "pageref", "eqref", "cite", "index", "input", "include",
             "includegraphics", "hspace", "vspace", "url", "usepackage", "documentclass",
             "newcommand", "renewcommand", "providecommand", "setlength", "addtocontents",
@@ -234,7 +235,7 @@ DROP_ARG = {"label", "ref", "pageref", "eqref", "cite", "index", "input", "inclu
             "lettrine", "cmd", "pkg", "env", "cs", "meta", "marg", "oarg", "arg", "verbatiminput",
             "fontsize", "linespread", "counterwithin", "numberwithin", "DeclareMathOperator",
             "ensuremath", "begingroup", "endgroup", "fnsymbol", "Roman", "roman", "arabic",
-            "alph", "Alph", "thanks", "textcircled", "mathversion"}
+            "alph", "Alph", "thanks", "textcircled", "mathversion", "selectlanguage"}
 KEEP_RAW = {"TeX", "LaTeX", "LaTeXe", "ldots", "dots", "today", "par", "noindent",
             "newline", "quad", "qquad", "textbackslash", "slash", "dag", "S", "P", "copyright"}
 DROP_ENV = {"verbatim", "verbatim*", "lstlisting", "lscommand", "tabular", "tabular*",
