@@ -16,7 +16,6 @@ Each t and l segment carries its shape: n, bf or it.
 
 import gettext
 import gzip
-import io
 import json
 import os
 import re
@@ -125,7 +124,8 @@ def prose_document(code, name, group):
         except Exception:
             continue
         took = 0
-        for key in sorted(catalogue, key=lambda k: (str(k), )):
+        # In msgid order, so that the same catalogues give the same text.
+        for key in sorted(catalogue, key=str):
             msgid = key[0] if isinstance(key, tuple) else key
             if not msgid or (isinstance(key, tuple) and key[1] != 0):
                 continue
@@ -667,10 +667,8 @@ def latex_document(corpus, spec):
 def finish_latex(ident, lang, group, pkg, shown, body):
     c = Cleaner(body)
     c.text("n")
-    segs = c.out
-    # Blank runs collapse; the document keeps its order.
     return {"id": ident, "lang": lang, "name": ident, "group": group, "kind": "latex",
-            "packages": [pkg], "files": [shown], "segments": segs}
+            "packages": [pkg], "files": [shown], "segments": c.out}
 
 
 def main():

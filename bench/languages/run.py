@@ -366,6 +366,20 @@ def judge_probes(items, facts, route, work, preamble, lib):
 
 # ---------------------------------------------------------------- report
 
+def aim(ours, theirs):
+    """Every document typesets, 99.5% right on the page, 99% in the text,
+    and ahead of LaTeX's utf8 route on both."""
+    missed = []
+    n = ours["chars"]
+    if ours["docs_ok"] < ours["docs"]:
+        missed.append("errors")
+    if ours["page"] < 0.995 * n or ours["page"] < theirs["page"]:
+        missed.append("page")
+    if ours["text"] < 0.99 * n or ours["text"] < theirs["text"]:
+        missed.append("text")
+    return "met" if not missed else "missed: " + ", ".join(missed)
+
+
 def pct(a, b):
     return "%.1f%%" % (100.0 * a / b) if b else "-"
 
@@ -429,7 +443,6 @@ def main():
     doc_rows = []
     for doc in docs:
         occ = occurrences(doc)
-        expect = collections.Counter(ch for ch, _ in occ)
         der = derived(doc)
         row = [doc["id"], doc["lang"], doc["group"], str(len(occ))]
         for route in routes:
@@ -484,8 +497,9 @@ def main():
     report.append("Table: %d lines from the working tree's data (%d mxcrent messages).\n"
                   % (lib.lines, len(lib.mxcrent_messages)))
     report.append("| script | characters | documents | " + " | ".join(
-        "%s: no error | %s: on page | %s: in text" % (r, r, r) for r in routes) + " |")
-    report.append("|---|---|---|" + "---|---|---|" * len(routes))
+        "%s: no error | %s: on page | %s: in text" % (r, r, r) for r in routes) +
+        " | aim (mxrplent) |")
+    report.append("|---|---|---|" + "---|---|---|" * len(routes) + "---|")
     for s in SCRIPT_ORDER + ["all"]:
         t0 = table[("mxrplent", s)]
         if not t0["chars"]:
@@ -495,12 +509,23 @@ def main():
             t = table[(r, s)]
             cells += ["%d of %d" % (t["docs_ok"], t["docs"]), pct(t["page"], t["chars"]),
                       pct(t["text"], t["chars"])]
+        cells.append(aim(table[("mxrplent", s)], table[("utf8", s)]))
         report.append("| " + " | ".join(cells) + " |")
     report.append("")
     for r in routes:
         t = table[(r, "all")]
         report.append("%s: %s of the characters right on the page are set from bitmap (Type 3) "
                       "fonts." % (r, pct(t["bitmap"], t["page"])))
+    report.append("")
+    report.append("Wrong on the page, by reason (characters):\n")
+    report.append("| route | " + " | ".join(REASONS) + " |")
+    report.append("|---|" + "---|" * len(REASONS))
+    for r in routes:
+        c = collections.Counter()
+        for (ch, ctx), e in fails[r].items():
+            if e["page"]:
+                c[reason_class(e["reason"])] += e["page"]
+        report.append("| %s | " % r + " | ".join(str(c[k]) for k in REASONS) + " |")
     report.append("")
     for r in routes:
         items = sorted(fails[r].items(), key=lambda kv: -(kv[1]["page"] + kv[1]["text"]))
@@ -528,6 +553,20 @@ def main():
         json.dump(summary, f, indent=1)
     print(text.split("\n## ")[0])
     print("Full report: " + os.path.join(work, "report.md"))
+
+
+REASONS = ["no macro", "LaTeX error", "no glyph", "bold or italic lost", "iconv replaced",
+           "nothing set", "no PDF", "other"]
+
+
+def reason_class(reason):
+    for key, cls in (("no macro", "no macro"), ("LaTeX error", "LaTeX error"),
+                     ("no glyph", "no glyph"), ("asked", "bold or italic lost"),
+                     ("iconv", "iconv replaced"), ("nothing set", "nothing set"),
+                     ("no PDF", "no PDF")):
+        if key in reason:
+            return cls
+    return "other"
 
 
 def context_of(doc, ch):
