@@ -220,14 +220,16 @@ SCRIPT_ORDER = ["Latin", "Vietnamese", "Cyrillic", "Greek", "Greek polytonic", "
 
 
 def occurrences(doc):
-    """(character, context) of every non-ASCII character of the text, NFC."""
+    """(character, context) of every non-ASCII character of the text, as
+    the source has it: U+1F73 and U+03AD are one character after NFC, but
+    each needs a macro of its own."""
     occ = []
     for seg in doc["segments"]:
         kind, text = seg[0], seg[1]
         if kind == "r":
             continue
         ctx = "m" if kind == "m" else (seg[2] if len(seg) > 2 else "n")
-        for ch in unicodedata.normalize("NFC", text):
+        for ch in text:
             if ord(ch) > 127:
                 occ.append((ch, ctx))
     return occ
@@ -465,9 +467,15 @@ def main():
                 s = script_of(ch, ctx, doc["lang"])
                 verdict = v.get((ch, ctx), {"faults": ["not probed"], "bitmap": []})
                 on_page = f["pdf"] and not verdict["faults"]
-                in_text = left.get(ch, 0) > 0
+                # A character that is not set cannot come back; the text that
+                # came back is left to the others.
+                nfc = unicodedata.normalize("NFC", ch)
+                unset = not f["pdf"] or any(k in fault for fault in verdict["faults"]
+                                            for k in UNSET)
+                in_text = not unset and all(left.get(c, 0) > 0 for c in nfc)
                 if in_text:
-                    left[ch] -= 1
+                    for c in nfc:
+                        left[c] -= 1
                 for key in (s, "all"):
                     t = table[(route, key)]
                     t["chars"] += 1
@@ -555,6 +563,7 @@ def main():
     print("Full report: " + os.path.join(work, "report.md"))
 
 
+UNSET = ("no macro", "LaTeX error", "iconv", "no glyph", "nothing set", "not probed")
 REASONS = ["no macro", "LaTeX error", "no glyph", "bold or italic lost", "iconv replaced",
            "nothing set", "no PDF", "other"]
 
@@ -571,7 +580,7 @@ def reason_class(reason):
 
 def context_of(doc, ch):
     for seg in doc["segments"]:
-        t = unicodedata.normalize("NFC", seg[1])
+        t = seg[1]
         k = t.find(ch)
         if seg[0] != "r" and k >= 0:
             return re.sub(r"\s+", " ", t[max(0, k - 20):k + 20])

@@ -99,30 +99,48 @@ def body(cases):
 QUOTES = str.maketrans({"\u2019": "'", "\u2018": "`"})
 
 
-def squeeze(text):
-    return re.sub(r"\s", "", unicodedata.normalize("NFC", text)).translate(QUOTES)
+def nfc_with_sources(text):
+    """The text in NFC without white space, and for each of its characters
+    the source's character it comes from: U+1F73 and U+03AD are one
+    character after NFC, but each needs a macro of its own."""
+    chars, sources = [], []
+    for cluster in re.findall(r"\S[\u0300-\u036f]*|\s", text):
+        if cluster.isspace():
+            continue
+        norm = unicodedata.normalize("NFC", cluster).translate(QUOTES)
+        for k, ch in enumerate(norm):
+            chars.append(ch)
+            sources.append(cluster[k] if len(norm) == len(cluster) else cluster[0])
+    return "".join(chars), sources
 
 
 def text_failures(want, got):
-    """(character, what came back in its place) for each input character
+    """(source character, what came back in its place) for each character
     that pdftotext does not give back where it stands. Characters that
     only come in addition are left alone: pdftotext may put a tall glyph
     on a line of its own, away from its place, and its own character
     fails already."""
-    want, got = squeeze(want), squeeze(got)
+    want, sources = nfc_with_sources(want)
+    got, _ = nfc_with_sources(got)
     out = []
     matcher = difflib.SequenceMatcher(None, want, got, autojunk=False)
     for op, a1, a2, b1, b2 in matcher.get_opcodes():
         if op in ("replace", "delete"):
-            out += [(ch, got[b1:b2]) for ch in want[a1:a2]]
+            out += [(sources[k], got[b1:b2]) for k in range(a1, a2)]
     return out
 
 
 def math_failures(want, got):
-    want_chars = collections.Counter(ch for ch in unicodedata.normalize("NFC", want)
-                                     if ord(ch) > 127)
-    got_chars = collections.Counter(unicodedata.normalize("NFC", got))
-    return [(ch, "") for ch, n in want_chars.items() if got_chars[ch] < n]
+    want, sources = nfc_with_sources(want)
+    got_chars = collections.Counter(nfc_with_sources(got)[0])
+    out = []
+    for ch, source in zip(want, sources):
+        if ord(ch) > 127:
+            if got_chars[ch]:
+                got_chars[ch] -= 1
+            else:
+                out.append((source, ""))
+    return out
 
 
 def main():
@@ -168,7 +186,7 @@ def main():
         else:
             fails = math_failures(line, got)
         bad = collections.Counter(ch for ch, _ in fails)
-        for ch in unicodedata.normalize("NFC", line):
+        for ch in line:
             if ord(ch) > 127:
                 key = script(ch) if region == "text" else "math"
                 checked[key] += 1
