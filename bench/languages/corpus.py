@@ -58,9 +58,10 @@ LANGUAGES = [
     ("el", "Greek", "greek"),
 ]
 
-# LaTeX sources: id, language, script group, package file (a file, or an
-# archive and the member), the source's encoding, fixes a user makes when
-# moving the file to pdfLaTeX (regex, replacement), most characters kept.
+# LaTeX sources: id, language, script group, the file below TEXDOC (or
+# DEB:package:path for a package that is downloaded, not installed), the
+# member when the file is an archive, the source's encoding, and the
+# changes a user makes when moving the file to pdfLaTeX (regex, replacement).
 LATEX_SOURCES = [
     ("tex-ru-lshort-math", "ru", "cyrillic", "latex/lshort-russian/lshortru.zip", "src/math.tex", "koi8-r", []),
     ("tex-uk-lshort-math", "uk", "cyrillic", "latex/lshort-ukr/lshort-ukr-4.12.src.tar.gz",
@@ -221,7 +222,7 @@ ITALIC = {"emph", "textit", "textsl"}
 KEEP_ARG = {"textrm", "textsf", "texttt", "textup", "textmd", "textnormal", "mbox", "footnote",
             "textgreek", "textlatin", "foreignlanguage", "texorpdfstring", "title", "author",
             "caption", "textsc", "uline", "underline", "fbox", "makebox", "hbox", "intro",
-            "textcyrillic", "textlatin", "textcolor", "textenglish"}
+            "textcyrillic", "textcolor", "textenglish"}
 DROP_ARG = {"label", "ref", "pageref", "eqref", "cite", "index", "input", "include",
             "includegraphics", "hspace", "vspace", "url", "usepackage", "documentclass",
             "newcommand", "renewcommand", "providecommand", "setlength", "addtocontents",
@@ -250,8 +251,7 @@ MATH_ENV = {"equation", "equation*", "align", "align*", "gather", "gather*", "mu
 INNER_MATH_ENV = {"array", "matrix", "pmatrix", "bmatrix", "Bmatrix", "vmatrix", "Vmatrix",
                   "smallmatrix", "cases", "aligned", "gathered", "split", "subarray",
                   "alignedat"}
-TEXT_IN_MATH = {"text", "mbox", "textrm", "textit", "textbf", "hbox", "textnormal",
-                "mathrm@text"}
+TEXT_IN_MATH = {"text", "mbox", "textrm", "textit", "textbf", "hbox", "textnormal"}
 
 
 class Cleaner:

@@ -181,7 +181,7 @@ def typeset(work, name, source, route, lib, preamble):
     if os.path.exists(os.path.join(work, name + ".log")):
         log = open(os.path.join(work, name + ".log"), encoding="utf-8", errors="replace").read()
     facts["log"] = log
-    facts["errors"] = [l for l in log.splitlines() if l.startswith("! ")]
+    facts["errors"] = [l for l in log.split("\n") if l.startswith("! ")]
     facts["missing"] = len(re.findall(r"Missing character: There is no", log))
     pdf = os.path.join(work, name + ".pdf")
     facts["pdf"] = os.path.exists(pdf)
