@@ -652,8 +652,8 @@ def cut(text, limit):
     return text if j < 0 else text[:j]
 
 
-def latex_document(corpus, spec):
-    ident, lang, group, where, member, enc, fixes = spec
+def latex_document(corpus, source):
+    ident, lang, group, where, member, enc, fixes = source
     text, pkg, shown = read_source(corpus, where, member, enc)
     begin = text.find("\\begin{document}")
     body = text[begin + len("\\begin{document}"):] if begin >= 0 else text
@@ -682,7 +682,7 @@ def main():
             docs.append(d)
         else:
             print(f"corpus: no catalogues with text for {code}", file=sys.stderr)
-    raw = [latex_document(corpus, spec) for spec in LATEX_SOURCES]
+    raw = [latex_document(corpus, source) for source in LATEX_SOURCES]
     names = set()
     for r in raw:
         names |= math_commands_of(r[5])
