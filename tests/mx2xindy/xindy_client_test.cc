@@ -29,8 +29,15 @@ std::vector<std::string> complaint_lines(const std::string& text) {
   return lines;
 }
 
+// The text marks around the printed sort keys, which mxrplent takes out.
+std::string without_text_marks(std::string text) {
+  for (const char* mark : {"\xc2\x98", "\xc2\x9c"})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 2);
+  return text;
+}
+
 // Converts `document` with mx2xindy and builds its index with xindy in
-// `dir`.
+// `dir`; the index is given without the text marks.
 index_run build_index(const std::string& document, int mx2xindy_status = 0,
                       const temp_dir& dir = temp_dir()) {
   run_result converted = run_program(MX2XINDY_PATH, document);
@@ -43,7 +50,7 @@ index_run build_index(const std::string& document, int mx2xindy_status = 0,
   index_run result;
   result.status = r.status;
   result.complaints = complaint_lines(r.out + r.err);
-  if (dir.exists("doc.ind")) result.index = dir.read("doc.ind");
+  if (dir.exists("doc.ind")) result.index = without_text_marks(dir.read("doc.ind"));
   if (dir.exists("doc.ilg")) result.log_complaints = complaint_lines(dir.read("doc.ilg"));
   return result;
 }
