@@ -26,12 +26,12 @@ mx2xindy_status=0
   mx2xindy_status=$?
 [ "$mx2xindy_status" -eq 1 ] || fail "mx2xindy ended with status $mx2xindy_status, not 1"
 diff -u - mx2xindy.err <<'END' || fail "mx2xindy reported other slips"
-line 21: empty last key level left out
-line 22: text after the cross-reference left out
+line 20: empty last key level left out
+line 21: text after the cross-reference left out
+line 30: empty key level: entry left out
 line 31: empty key level: entry left out
-line 32: empty key level: entry left out
-line 33: empty sort key: entry left out
-line 34: empty cross-reference target: entry left out
+line 32: empty sort key: entry left out
+line 33: empty cross-reference target: entry left out
 END
 
 xindy -C utf8 -M "$build/lib/mx2xindy.xdy" -I xindy -o index-utf8.ind -t index.ilg index.raw \
