@@ -48,13 +48,14 @@ std::string text_char(byte_source& src) {
 
 enum class text_kind { key, attribute };
 
-// Attributes take no range marks.
+// Attributes take no range marks; blanks alone would be an empty string.
 std::string text(byte_source& src, text_kind kind = text_kind::key) {
   std::string t;
   unsigned length = 1 + src.next() % 6;
   while (t.size() < length) {
     std::string c = text_char(src);
     if (kind == text_kind::attribute && (c == "(" || c == ")")) continue;
+    if (t.empty() && (c == " " || c == "\t")) continue;
     t += c;
   }
   return t;
@@ -153,7 +154,17 @@ bool is_report(std::string_view line, size_t max_line) {
     number = number * 10 + static_cast<size_t>(line[digits++] - '0');
   if (digits == 0 || number < 1 || number > max_line) return false;
   line.remove_prefix(digits);
-  return line == ": multiple @'s" || line == ": multiple |'s" || line == ": unclosed index entry";
+  for (std::string_view message :
+       {"multiple @'s", "multiple |'s", "unclosed index entry", "unclosed cross-reference",
+        "empty key level: entry left out", "empty last key level left out",
+        "empty sort key: entry left out", "empty printed form left out",
+        "empty cross-reference target: entry left out",
+        "empty last cross-reference level left out", "text after the cross-reference left out",
+        "empty location: entry left out", "index entry without location left out",
+        "misplaced location tag left out", "index entry too long: left out"})
+    if (line.size() == message.size() + 2 && line.starts_with(": ") && line.ends_with(message))
+      return true;
+  return false;
 }
 
 bool is_fatal(std::string_view line) {

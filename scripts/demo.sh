@@ -67,19 +67,29 @@ else
   step bibliography "not well-formed: $(head -n 1 "$out/xmllint.log")"
 fi
 
-# 4. The index: XML index entries to a raw index, then to a typeset index.
+# 4. The index: XML index entries to a raw index, sorted by xindy as UTF-8
+# text, converted by mxrplent, then typeset on a page of its own.
 status=0
-"$(program mx2xindy)" <"$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
+"$(program mx2xindy)" "$examples/index.xml" >"$out/index.raw" 2>"$out/mx2xindy.log" ||
   status=$?
 step index "mx2xindy status $status, $(many "$(count '(indexentry' "$out/index.raw")" entry entries), \
 $(many "$(count . "$out/mx2xindy.log")" message) -> $out/index.raw$(see "$out/mx2xindy.log")"
 if ! command -v xindy >/dev/null; then
   step typeset "skipped: xindy is not installed (Debian's xindy)"
-elif xindy -q -I xindy -M "$lib/mx2xindy.xdy" -o "$out/index.ind" -t "$out/index.ilg" \
-    "$out/index.raw" >"$out/xindy.out" 2>&1; then
+elif xindy -q -C utf8 -I xindy -M "$lib/mx2xindy.xdy" -o "$out/index-utf8.ind" \
+    -t "$out/index.ilg" "$out/index.raw" >"$out/xindy.out" 2>&1 &&
+    MXLIBDIR=$lib "$(program mxrplent)" "$out/index-utf8.ind" >"$out/index.ind" \
+      2>>"$out/xindy.out"; then
+  pages=
+  if command -v pdflatex >/dev/null && cp "$examples/index-page.tex" "$out/" &&
+      (cd "$out" && TEXINPUTS=$lib: pdflatex -interaction=nonstopmode -halt-on-error \
+        index-page.tex >pdflatex.out 2>&1); then
+    pages="; pdflatex wrote $(sed -n 's/^Output written on index-page\.pdf (\([0-9]* pages\?\).*/\1/p' \
+      "$out/index-page.log") -> $out/index-page.pdf"
+  fi
   step typeset "xindy wrote $(many "$(count '\\\(sub\)*item' "$out/index.ind")" "index line"), \
 $(many "$(cat "$out/index.ilg" "$out/xindy.out" | count -i -E 'warning|error')" warning) \
--> $out/index.ind"
+-> $out/index.ind$pages"
 else
   step typeset "xindy failed: $(grep -m 1 -i error "$out/index.ilg" "$out/xindy.out" || true)"
 fi

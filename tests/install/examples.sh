@@ -37,9 +37,12 @@ xmllint --noout "$tmp/references.xml" || fail "references.tex does not give well
   2>"$tmp/mx2xindy.err" ||
   fail "mx2xindy failed on index.xml"
 quiet mx2xindy
-xindy -q -I xindy -M "$build/lib/mx2xindy.xdy" -o "$tmp/index.ind" -t "$tmp/index.ilg" \
+xindy -q -C utf8 -I xindy -M "$build/lib/mx2xindy.xdy" -o "$tmp/index-utf8.ind" -t "$tmp/index.ilg" \
   "$tmp/index.raw" >"$tmp/xindy.out" 2>&1 || fail "xindy failed: $(cat "$tmp/xindy.out")"
 ! grep -i -E "warning|error" "$tmp/index.ilg" "$tmp/xindy.out" || fail "xindy complained about index.raw"
+MXLIBDIR=$lib "${emulator[@]}" "$build/mxrplent/mxrplent" "$tmp/index-utf8.ind" >"$tmp/index.ind" \
+  2>"$tmp/mxrplent.err" || fail "mxrplent failed on index-utf8.ind"
+quiet mxrplent
 grep -q 'model of, \\emph{2}--\\emph{4}' "$tmp/index.ind" || fail "index.ind lacks the page range"
 if command -v pdflatex >/dev/null; then
   work=$tmp/make
@@ -51,7 +54,8 @@ if command -v pdflatex >/dev/null; then
       TEXINPUTS="$build/lib:" "$@" >"$work/make.log" 2>&1
   }
   make_toolchain all || fail "the Makefile failed: $(tail -n 5 "$work/make.log")"
-  for file in lib/mxents.txt article-latin1.tex article.pdf references.xml index.raw index.ind; do
+  for file in lib/mxents.txt article-latin1.tex article.pdf references.xml index.raw index.ind \
+      index-page.pdf; do
     [ -s "$work/$file" ] || fail "the Makefile made no $file"
   done
   xmllint --noout "$work/references.xml" || fail "the Makefile's references.xml is not well-formed"

@@ -19,12 +19,24 @@ namespace {
 
 using namespace std::string_literals;
 
+// A level without a printed form, as mx2xindy writes it: its sort text
+// (quoted for the raw index), and again between the text marks, so that
+// mxrplent writes it as text.
+std::string level(const std::string& sort) {
+  return "(\"" + sort + "\" \"\xc2\x98" + sort + "\xc2\x9c\")";
+}
+
+// The form of an entry with these levels at location 1.
+std::string at_one(const std::string& levels) {
+  return "(indexentry :tkey (" + levels + ") :locref \"1\")\n";
+}
+
 const std::string worked_example_forms =
-    "  (indexentry :tkey ((\"alpha\")) :locref \"3\")\n"
-    " (indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") (\"function\")) :locref \"17\")\n"
-    " (indexentry :tkey ((\"beta\")) :attr \"emph\" :open-range :locref \"5\")\n"
-    " (indexentry :tkey ((\"delta\")) :attr \"see\" :xref (\"alpha\" \"x\"))\n"
-    " (indexentry :tkey ((\"@-sign and \\\\\\\"o\")) :locref \"4\")\n"
+    "  (indexentry :tkey (" + level("alpha") + ") :locref \"3\")\n"
+    " (indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") " + level("function") + ") :locref \"17\")\n"
+    " (indexentry :tkey (" + level("beta") + ") :attr \"emph\" :open-range :locref \"5\")\n"
+    " (indexentry :tkey (" + level("delta") + ") :attr \"see\" :xref (\"alpha\" \"x\"))\n"
+    " (indexentry :tkey (" + level("@-sign and \\\\\\\"o") + ") :locref \"4\")\n"
     "  \n";
 
 run_result run_mx2xindy(const std::string& input) { return run_program(MX2XINDY_PATH, input); }
@@ -62,37 +74,42 @@ TEST_P(Mx2xindyRules, ConvertsAsTheRulesSay) {
 }
 
 const scan_case entries_alone[] = {
-    {"Plain", entry("alpha"), "(indexentry :tkey ((\"alpha\")) :locref \"1\")\n\n"},
+    {"Plain", entry("alpha"), at_one(level("alpha")) + "\n"},
     {"PrintedFormAndLevels",
      "<indexentry>gamma@$\\gamma$!function\n  <indexlocation>17</indexlocation></indexentry>",
-     "(indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") (\"function\")) :locref \"17\")\n\n"},
+     "(indexentry :tkey ((\"gamma\" \"$\\\\gamma$\") " + level("function") +
+         ") :locref \"17\")\n\n"},
     {"OpenRange", entry("beta|emph("),
-     "(indexentry :tkey ((\"beta\")) :attr \"emph\" :open-range :locref \"1\")\n\n"},
+     "(indexentry :tkey (" + level("beta") + ") :attr \"emph\" :open-range :locref \"1\")\n\n"},
     {"CrossReference", entry("delta|see{alpha!x}"),
-     "(indexentry :tkey ((\"delta\")) :attr \"see\" :xref (\"alpha\" \"x\"))\n\n"},
+     "(indexentry :tkey (" + level("delta") + ") :attr \"see\" :xref (\"alpha\" \"x\"))\n\n"},
     {"QuotedAtAndAccent", entry("\"@-sign and \\\"o"),
-     "(indexentry :tkey ((\"@-sign and \\\\\\\"o\")) :locref \"1\")\n\n"},
+     at_one(level("@-sign and \\\\\\\"o")) + "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(WorkedExampleEntries, Mx2xindyRules, testing::ValuesIn(entries_alone),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Blanks at the ends of each string are not part of it; a run of them
+// inside becomes one space, a single one stays as it is.
 const scan_case blanks_and_newlines[] = {
-    {"OneBlankBeforeLocationStays", entry("a "), "(indexentry :tkey ((\"a \")) :locref \"1\")\n\n"},
-    {"OneTabBeforeLocationStays", entry("a\t"), "(indexentry :tkey ((\"a\t\")) :locref \"1\")\n\n"},
-    {"TwoBlanksBecomeOneSpace", entry("a \tb  "),
-     "(indexentry :tkey ((\"a b \")) :locref \"1\")\n\n"},
-    {"NewlineBeforeLocationDropped", entry("a \t\n \t"),
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
-    {"OnlyLastOfTwoNewlinesDropped", entry("a\n\n"),
-     "(indexentry :tkey ((\"a \")) :locref \"1\")\n\n"},
-    {"NewlineAfterStartTagLeadsKey", entry("\na"),
-     "(indexentry :tkey ((\" a\")) :locref \"1\")\n\n"},
+    {"BlanksAtTheEndsLeftOut", entry(" a\t") + entry("\n\ta \t\n \t") + entry("a\n\n"),
+     at_one(level("a")) + at_one(level("a")) + at_one(level("a")) + "\n"},
+    {"EntryOverSeveralLines",
+     "<indexentry>\n  prices\n  <indexlocation>\n    4\n  </indexlocation>\n</indexentry>",
+     "(indexentry :tkey (" + level("prices") + ") :locref \"4\")\n\n"},
+    {"EachLevelAndPartTrimmed", entry(" a ! b @ B ! c |  emph "),
+     "(indexentry :tkey (" + level("a") + " (\"b\" \"B\") " + level("c") +
+         ") :attr \"emph\" :locref \"1\")\n\n"},
+    {"TargetsTrimmed", entry("a|see{ b ! c }"),
+     "(indexentry :tkey (" + level("a") + ") :attr \"see\" :xref (\"b\" \"c\"))\n\n"},
+    {"RunsInsideBecomeOneSpace", entry("a \tb  c\nd\te"), at_one(level("a b c d\te")) + "\n"},
     {"NewlineInsideLocationIsSpace",
-     "<indexentry>a<indexlocation>1\n2</indexlocation></indexentry>",
-     "(indexentry :tkey ((\"a\")) :locref \"1 2\")\n\n"},
+     "<indexentry>a<indexlocation> 1\n2 </indexlocation></indexentry>",
+     "(indexentry :tkey (" + level("a") + ") :locref \"1 2\")\n\n"},
+    {"QuotedBlankAndControlSpaceStay", entry("a\" !\\L\\ "),
+     at_one(level("a ") + " " + level("\\\\L\\\\ ")) + "\n"},
     {"BlanksOutsideEntriesBecomeOneSpace", "x  \t y\tz", "  \n"},
-    {"BlanksBeforeStartTagSkipped", " \t" + entry("a"),
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+    {"BlanksBeforeStartTagSkipped", " \t" + entry("a"), at_one(level("a")) + "\n"},
     {"NewlineBeforeLocationTagOutsideEntryDropped", "\n<indexlocation>", "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Blanks, Mx2xindyRules, testing::ValuesIn(blanks_and_newlines),
@@ -100,16 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Blanks, Mx2xindyRules, testing::ValuesIn(blanks_and_new
 
 const scan_case quoting[] = {
     {"QuotedSpecials", entry("a\"!b\"@c\"|d\"\"\"\\\"<e"),
-     "(indexentry :tkey ((\"a!b@c|d\\\"\\\\<e\")) :locref \"1\")\n\n"},
+     at_one(level("a!b@c|d\\\"\\\\<e")) + "\n"},
     {"QuotedInAttribute", entry("a|x\"(\"{\"|"),
-     "(indexentry :tkey ((\"a\")) :attr \"x({|\" :locref \"1\")\n\n"},
-    {"QuotedNewlineStaysNewline", entry("a\"\nb"),
-     "(indexentry :tkey ((\"a\nb\")) :locref \"1\")\n\n"},
-    {"QuotedNul", entry("a\"\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
-    {"NulInKeyCopied", entry("a\0b"s), "(indexentry :tkey ((\"a\0b\")) :locref \"1\")\n\n"s},
+     "(indexentry :tkey (" + level("a") + ") :attr \"x({|\" :locref \"1\")\n\n"},
+    {"QuotedNewlineStaysNewline", entry("a\"\nb"), at_one(level("a\nb")) + "\n"},
+    {"QuotedNul", entry("a\"\0b"s), at_one(level("a\0b"s)) + "\n"},
+    {"NulInKeyCopied", entry("a\0b"s), at_one(level("a\0b"s)) + "\n"},
     {"QuoteAtEndWritesNothing", "x\"", "\n"},
-    {"BackslashAloneInKey", entry("\\alpha"),
-     "(indexentry :tkey ((\"\\\\alpha\")) :locref \"1\")\n\n"},
+    {"BackslashAloneInKey", entry("\\alpha"), at_one(level("\\\\alpha")) + "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Quoting, Mx2xindyRules, testing::ValuesIn(quoting),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -118,19 +133,19 @@ const scan_case keys_and_attributes[] = {
     {"MultipleAtsAndBars", "\n\n" + entry("a@b@c|x|y"),
      "  (indexentry :tkey ((\"a\" \"bc\")) :attr \"xy\" :locref \"1\")\n\n",
      "line 3: multiple @'s\nline 3: multiple |'s\n", 1},
-    {"OneAtPerLevel", entry("k@p!q@r"),
-     "(indexentry :tkey ((\"k\" \"p\") (\"q\" \"r\")) :locref \"1\")\n\n"},
+    {"OneAtPerLevel", entry("k@p!q@r"), at_one("(\"k\" \"p\") (\"q\" \"r\")") + "\n"},
     {"BarAfterPrintedForm", entry("k@p|emph"),
      "(indexentry :tkey ((\"k\" \"p\")) :attr \"emph\" :locref \"1\")\n\n"},
-    {"EmptyAttribute", entry("a|"), "(indexentry :tkey ((\"a\")) :attr \"\" :locref \"1\")\n\n"},
+    {"EmptyAttribute", entry("a|"),
+     "(indexentry :tkey (" + level("a") + ") :attr \"\" :locref \"1\")\n\n"},
     {"CloseRange", entry("a|)"),
-     "(indexentry :tkey ((\"a\")) :attr \"\" :close-range :locref \"1\")\n\n"},
+     "(indexentry :tkey (" + level("a") + ") :attr \"\" :close-range :locref \"1\")\n\n"},
     {"LaterRangeMarkDecides", entry("a|e(m)ph"),
-     "(indexentry :tkey ((\"a\")) :attr \"emph\" :close-range :locref \"1\")\n\n"},
+     "(indexentry :tkey (" + level("a") + ") :attr \"emph\" :close-range :locref \"1\")\n\n"},
     {"RangeMarkResetsPerEntry", entry("a|(") + entry("b|x"),
-     "(indexentry :tkey ((\"a\")) :attr \"\" :open-range :locref \"1\")\n"
-     "(indexentry :tkey ((\"b\")) :attr \"x\" :locref \"1\")\n\n"},
-    {"ColonIsAKeyCharacter", entry("a:b"), "(indexentry :tkey ((\"a:b\")) :locref \"1\")\n\n"},
+     "(indexentry :tkey (" + level("a") + ") :attr \"\" :open-range :locref \"1\")\n"
+     "(indexentry :tkey (" + level("b") + ") :attr \"x\" :locref \"1\")\n\n"},
+    {"ColonIsAKeyCharacter", entry("a:b"), at_one(level("a:b")) + "\n"},
     {"LineNumbersSkipTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
      " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
     {"MessageLineAfterDroppedNewline",
@@ -143,42 +158,90 @@ const scan_case keys_and_attributes[] = {
 INSTANTIATE_TEST_SUITE_P(KeysAndAttributes, Mx2xindyRules, testing::ValuesIn(keys_and_attributes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// xindy stops its whole run at an empty string in a key, a printed form
+// or a target: such an entry is reported and left out, and of an empty
+// level at the end only the level. Blanks alone count as empty.
+const scan_case empty_strings[] = {
+    {"EmptyKey", entry("") + entry(" \n "), "\n",
+     "line 1: empty key level: entry left out\nline 2: empty key level: entry left out\n", 1},
+    {"EmptyLevelFirstOrInside", entry("!a") + entry("a! !b"), "\n",
+     "line 1: empty key level: entry left out\nline 1: empty key level: entry left out\n", 1},
+    {"EmptyLevelsAtTheEnd", entry("a!") + entry("a!b! ! "),
+     at_one(level("a")) + at_one(level("a") + " " + level("b")) + "\n",
+     "line 1: empty last key level left out\nline 1: empty last key level left out\n", 1},
+    {"EmptySortKey", entry("@a") + entry("a! @b"), "\n",
+     "line 1: empty sort key: entry left out\nline 1: empty sort key: entry left out\n", 1},
+    {"EmptyPrintedForm", entry("a@ !b@"), at_one(level("a") + " " + level("b")) + "\n",
+     "line 1: empty printed form left out\nline 1: empty printed form left out\n", 1},
+    {"EmptyTarget", entry("a|see{}") + entry("a|see{ !b}"), "\n",
+     "line 1: empty cross-reference target: entry left out\n"
+     "line 1: empty cross-reference target: entry left out\n", 1},
+    {"EmptyTargetLevelAtTheEnd", entry("a|see{b!}"),
+     "(indexentry :tkey (" + level("a") + ") :attr \"see\" :xref (\"b\"))\n\n",
+     "line 1: empty last cross-reference level left out\n", 1},
+    {"EmptyLocation", "<indexentry>a<indexlocation> \n </indexlocation></indexentry>", "\n",
+     "line 2: empty location: entry left out\n", 1},
+    {"OnlyTheEntryGoes", entry("a") + "\n" + entry("!") + "\n" + entry("b"),
+     at_one(level("a")) + "  " + at_one(level("b")) + "\n",
+     "line 2: empty key level: entry left out\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(EmptyStrings, Mx2xindyRules, testing::ValuesIn(empty_strings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The targets end at the brace that closes the first one; what follows up
+// to the location is reported and left out.
 const scan_case cross_references[] = {
     {"SeveralTargets", entry("d|see{a!b!c}"),
-     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\" \"b\" \"c\"))\n\n"},
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"a\" \"b\" \"c\"))\n\n"},
     {"LocationTextDropped", "<indexentry>d|see{a}<indexlocation>12 b</indexlocation>x</indexentry>",
-     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a\") )\n\n"},
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"a\"))\n\n"},
+    {"BracesInsideTargetsPairUp", entry("d|see{\\emph{a!b}!{b}c}"),
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"\\\\emph{a!b}\" \"{b}c\"))\n\n"},
+    {"BlanksAfterTheBrace", "<indexentry>d|see{a} \n <indexlocation>2</indexlocation></indexentry>",
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"a\"))\n\n"},
+    {"TextAfterTheBrace",
+     entry("centre mark|see{hole-punch mark}|indexother") + "\n" + entry("b|book{N}\\q\"x<i>y</i>"),
+     "(indexentry :tkey (" + level("centre mark") +
+         ") :attr \"see\" :xref (\"hole-punch mark\"))\n"
+         " (indexentry :tkey (" + level("b") + ") :attr \"book\" :xref (\"N\"))\n\n",
+     "line 1: text after the cross-reference left out\n"
+     "line 2: text after the cross-reference left out\n", 1},
+    {"LocationBeforeTheBrace", entry("d|see{a!\\b{c") + entry("e"),
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"a\" \"\\\\b{c\"))\n" +
+         at_one(level("e")) + "\n",
+     "line 1: unclosed cross-reference\n", 1},
+    {"TargetsWithoutLocation", "<indexentry>d|see{a}</indexentry>",
+     "(indexentry :tkey (" + level("d") + ") :attr \"see\" :xref (\"a\"))\n\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CrossReferences, Mx2xindyRules, testing::ValuesIn(cross_references),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// No tag of the XML goes into a string: tags inside text are left out,
+// their content stays.
 const scan_case tags_and_declarations[] = {
-    {"OtherTagsCopiedQuoted", entry("a<i class=\"x\">b</i>"),
-     "(indexentry :tkey ((\"a<i class=\\\"x\\\">b</i>\")) :locref \"1\")\n\n"},
-    {"TagSpansLines", entry("a<b\n>"), "(indexentry :tkey ((\"a<b\n>\")) :locref \"1\")\n\n"},
-    {"LocationTagCopiedInLocation",
+    {"TagsInTextLeftOut", entry("a<i class=\"x\">b</i>@<b\n>c<!-- d -->"),
+     at_one("(\"ab\" \"c\")") + "\n"},
+    {"LocationTagInLocation",
      "<indexentry>a<indexlocation>1<indexlocation>2</indexlocation></indexentry>",
-     "(indexentry :tkey ((\"a\")) :locref \"1<indexlocation>2\")\n\n"},
+     "(indexentry :tkey (" + level("a") + ") :locref \"12\")\n\n",
+     "line 1: misplaced location tag left out\n", 1},
     {"EntryStartTagWithAttributes",
      "<indexentry id=\"e2\">a<indexlocation n=\"x\">1</indexlocation></indexentry>",
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
-    {"NotEntryStartTags", entry("<indexentryx><indexentry\tid=\"1\"><indexentry\n>"),
-     "(indexentry :tkey ((\"<indexentryx><indexentry\tid=\\\"1\\\"><indexentry\n>\")) "
-     ":locref \"1\")\n\n"},
+     at_one(level("a")) + "\n"},
+    {"NotEntryStartTags", entry("a<indexentryx><indexentry\tid=\"1\"><indexentry\n>b"),
+     at_one(level("ab")) + "\n"},
     {"ContainersSkippedWithTheirBlanks",
      "<index lang=\"en\"> \t" + entry("a") + " </index>\n<glossary>\t</glossary>",
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n \n"},
+     at_one(level("a")) + " \n"},
     {"ProcessingInstructionToLastEndOnItsLine", "<?a?>b?> c\n", "  \n"},
-    {"ProcessingInstructionWithoutEndOnItsLine", entry("<?pi\n?>"),
-     "(indexentry :tkey ((\"<?pi\n?>\")) :locref \"1\")\n\n"},
+    {"ProcessingInstructionWithoutEndOnItsLine", entry("a<?pi\n?>b"), at_one(level("ab")) + "\n"},
     {"ProcessingInstructionBeforeANul",
      "<indexentry><?x v=\"1\"?>\0\\\\\"@<b>see\"\n><indexlocation>1</indexlocation></indexentry>"s,
-     "(indexentry :tkey ((\"\0\\\\\\\\\\\"\" \"<b>see\n>\")) :locref \"1\")\n\n"s},
+     at_one("(\"\0\\\\\\\\\\\"\" \"see\n>\")"s) + "\n"},
     {"DoctypeEndsAtFirstGreaterThan", "<!DOCTYPE index [ <!ENTITY a \"b\"> ]>", " \n"},
     {"EmptyInput", "", "\n"},
     {"TextOutsideEntriesDropped", "ab\0\xff"s, "\n"},
-    {"BytesAbove127Copied", entry("\xe9\xff"),
-     "(indexentry :tkey ((\"\xe9\xff\")) :locref \"1\")\n\n"},
+    {"BytesAbove127Copied", entry("\xe9\xff"), at_one(level("\xe9\xff")) + "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
                          testing::ValuesIn(tags_and_declarations),
@@ -187,56 +250,46 @@ INSTANTIATE_TEST_SUITE_P(TagsAndDeclarations, Mx2xindyRules,
 // xindy evaluates every form it reads: between the forms only blanks.
 const scan_case between_forms[] = {
     {"QuotedCharactersDropped", "<index>\n\"(\"e\"x\"t\":\"s\")\n" + entry("a") + "\"(\"x\")",
-     "  (indexentry :tkey ((\"a\")) :locref \"1\")\n\n"},
+     "  " + at_one(level("a")) + "\n"},
     {"BackslashQuoteDropped", "x\\\"y", "\n"},
     {"QuotedBackslashDropped", "x\"\\y", "\n"},
     {"QuotedNewlineDroppedUncounted", "\"\n" + entry("a@b@"),
      "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 1: multiple @'s\n", 1},
     {"QuotedNulAtEndDropped", "x\"\0"s, "\n"},
     {"CommentBetweenEntriesDropped", entry("a") + "\n<!-- built by hand -->\n" + entry("b"),
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n  (indexentry :tkey ((\"b\")) :locref \"1\")\n\n"},
+     at_one(level("a")) + "  " + at_one(level("b")) + "\n"},
     {"OtherTagsOutsideEntriesDropped", "<b>(x)</b><?pi\n?><indexlocation></indexentry>", "\n"},
     {"AfterTheLocationDropped",
      "<indexentry>a<indexlocation>1</indexlocation>\"(<i>y</i>\\\"z </indexentry>",
-     "(indexentry :tkey ((\"a\")) :locref \"1\" )\n\n"},
+     at_one(level("a")) + "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(BetweenForms, Mx2xindyRules, testing::ValuesIn(between_forms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A form broken off is completed where the break shows: its strings and
-// lists closed, and without location an empty one, which xindy drops.
-// The user is told, and the forms after it convert as usual.
+// An entry broken off is completed where the break shows when its
+// location or targets are there, and left out when not; the user is
+// told, and the forms after it convert as usual.
 const scan_case broken_forms[] = {
-    {"EndTagInKey", "<indexentry>key</indexentry>\n" + entry("b"),
-     "(indexentry :tkey ((\"key\")) :locref \"\")\n (indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
+    {"EndTagInKey", "<indexentry>key</indexentry>\n" + entry("b"), " " + at_one(level("b")) + "\n",
+     "line 1: index entry without location left out\n", 1},
+    {"EndTagInPrintedForm", "<indexentry>k@p</indexentry>", "\n",
+     "line 1: index entry without location left out\n", 1},
+    {"EndTagInAttribute", "<indexentry>a|(emph</indexentry>", "\n",
+     "line 1: index entry without location left out\n", 1},
+    {"EndTagInLocation", "<indexentry>a<indexlocation>1</indexentry>", at_one(level("a")) + "\n",
      "line 1: unclosed index entry\n", 1},
-    {"EndTagInPrintedForm", "<indexentry>k@p</indexentry>",
-     "(indexentry :tkey ((\"k\" \"p\")) :locref \"\")\n\n", "line 1: unclosed index entry\n", 1},
-    {"EndTagInAttribute", "<indexentry>a|(emph</indexentry>",
-     "(indexentry :tkey ((\"a\")) :attr \"emph\" :locref \"\")\n\n",
-     "line 1: unclosed index entry\n", 1},
-    {"BraceNotRightBeforeLocation",
-     "<indexentry>d|see{a}\n<indexlocation>2</indexlocation></indexentry>\n" + entry("e"),
-     "(indexentry :tkey ((\"d\")) :attr \"see\" :xref (\"a}<indexlocation>2</indexlocation>\"))\n (indexentry :tkey ((\"e\")) "
-     ":locref \"1\")\n\n",
-     "line 2: unclosed index entry\n", 1},
-    {"EndTagInLocation", "<indexentry>a<indexlocation>1</indexentry>",
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n", "line 1: unclosed index entry\n", 1},
-    {"StartTagInKey", "<indexentry>a\n" + entry("b"),
-     "(indexentry :tkey ((\"a \")) :locref \"\")\n(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
-     "line 2: unclosed index entry\n", 1},
+    {"StartTagInKey", "<indexentry>a\n" + entry("b"), at_one(level("b")) + "\n",
+     "line 2: index entry without location left out\n", 1},
     {"StartTagInLocation", "<indexentry>a<indexlocation>1" + entry("b"),
-     "(indexentry :tkey ((\"a\")) :locref \"1\")\n(indexentry :tkey ((\"b\")) :locref \"1\")\n\n",
-     "line 1: unclosed index entry\n", 1},
+     at_one(level("a")) + at_one(level("b")) + "\n", "line 1: unclosed index entry\n", 1},
     {"InputEndsBeforeEntryEnd", "<indexentry>a<indexlocation>1</indexlocation>\n\n",
-     "(indexentry :tkey ((\"a\")) :locref \"1\"  )\n", "line 3: unclosed index entry\n", 1},
-    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc",
-     "(indexentry :tkey ((\"a<indexloc\")) :locref \"\")\n", "line 1: unclosed index entry\n", 1},
-    {"InputEndsAfterTagsNeverClosed", "<indexentry>a<\0!<x\0"s,
-     "(indexentry :tkey ((\"a<\0\") (\"<x\0\")) :locref \"\")\n"s,
-     "line 1: unclosed index entry\n", 1},
+     at_one(level("a")) + "\n", "line 3: unclosed index entry\n", 1},
+    {"InputEndsInsideLocationTag", "<indexentry>a<indexloc", "\n",
+     "line 1: index entry without location left out\n", 1},
+    {"InputEndsAfterTagsNeverClosed", "<indexentry>a<\0!<x\0"s, "\n",
+     "line 1: index entry without location left out\n", 1},
     {"InputEndsInTarget", "<indexentry>a|see{b",
-     "(indexentry :tkey ((\"a\")) :attr \"see\" :xref (\"b\"))\n",
+     "(indexentry :tkey (" + level("a") + ") :attr \"see\" :xref (\"b\"))\n\n",
      "line 1: unclosed index entry\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(BrokenForms, Mx2xindyRules, testing::ValuesIn(broken_forms),
@@ -246,20 +299,21 @@ INSTANTIATE_TEST_SUITE_P(BrokenForms, Mx2xindyRules, testing::ValuesIn(broken_fo
 // become the characters they stand for, as literal text; others stay.
 const scan_case references[] = {
     {"PredefinedOnes", entry("C &amp; T &lt;&gt;&quot;&apos;"),
-     "(indexentry :tkey ((\"C & T <>\\\"'\")) :locref \"1\")\n\n"},
+     at_one(level("C & T <>\\\"'")) + "\n"},
     {"NumericInEveryString",
      "<indexentry>&#233;@&#xE9;|&#x28;&#33;<indexlocation>&#49;</indexlocation></indexentry>"
      "<indexentry>a|see{b&#x21;c&#125;}<indexlocation>1</indexlocation></indexentry>",
      "(indexentry :tkey ((\"\xc3\xa9\" \"\xc3\xa9\")) :attr \"(!\" :locref \"1\")\n"
-     "(indexentry :tkey ((\"a\")) :attr \"see\" :xref (\"b!c}\"))\n\n"},
+     "(indexentry :tkey (" + level("a") + ") :attr \"see\" :xref (\"b!c}\"))\n\n"},
     {"WrittenAsUtf8", entry("&#127;&#128;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;&#0000000065;"),
-     "(indexentry :tkey ((\"\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80"
-     "\xf4\x8f\xbf\xbf" "A\")) :locref \"1\")\n\n"},
+     at_one(level("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80"
+                  "\xf4\x8f\xbf\xbf" "A")) + "\n"},
     {"OthersStayAsWritten",
      entry("&#0;&#xD800;&#xDFFF;&#x110000;&#12345678901;&#x;&#X41;&amp&foo;&AMP;"),
-     "(indexentry :tkey ((\"&#0;&#xD800;&#xDFFF;&#x110000;&#12345678901;&#x;&#X41;&amp&foo;"
-     "&AMP;\")) :locref \"1\")\n\n"},
-    {"QuotedAmpersandStays", entry("\"&amp;"), "(indexentry :tkey ((\"&amp;\")) :locref \"1\")\n\n"},
+     at_one(level("&#0;&#xD800;&#xDFFF;&#x110000;&#12345678901;&#x;&#X41;&amp&foo;&AMP;")) +
+         "\n"},
+    {"QuotedAmpersandStays", entry("\"&amp;"), at_one(level("&amp;")) + "\n"},
+    {"ReferencedBlanksStay", entry("&#32;a&#x9;"), at_one(level(" a\t")) + "\n"},
 };
 INSTANTIATE_TEST_SUITE_P(References, Mx2xindyRules, testing::ValuesIn(references),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -274,11 +328,10 @@ std::string tag_of_length(size_t length) { return "<" + std::string(length - 2, 
 
 TEST(Mx2xindyLimits, LongestTagAndBlankRunPass) {
   for (const std::string& text : {tag_of_length(8191), std::string(8191, ' ')}) {
-    run_result r = run_mx2xindy(entry(text));
+    run_result r = run_mx2xindy(entry("a" + text + "b"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "(indexentry :tkey ((\"" + (text[0] == '<' ? text : " ") +
-                         "\")) :locref \"1\")\n\n");
+    EXPECT_EQ(r.out, at_one(level(text[0] == '<' ? "ab" : "a b")) + "\n");
   }
 }
 
@@ -292,7 +345,7 @@ TEST(Mx2xindyLimits, TokenOf8192BytesIsFatal) {
     run_result r = run_mx2xindy(before + token + entry("b"));
     EXPECT_EQ(r.err, token_too_large);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n") << "written before stays";
+    EXPECT_EQ(r.out, at_one(level("a"))) << "written before stays";
   }
 }
 
@@ -301,7 +354,7 @@ TEST(Mx2xindyLimits, NewlineBeforeLocationCountsWithoutTheTag) {
   const std::string long_tag = "<indexlocation " + std::string(8150, 'x') + ">";
   run_result r = run_mx2xindy("<indexentry>a\n" + std::string(40, ' ') + long_tag +
                               "1</indexlocation></indexentry>");
-  EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\")) :locref \"1\")\n\n");
+  EXPECT_EQ(r.out, at_one(level("a")) + "\n");
   EXPECT_EQ(r.status, 0);
   r = run_mx2xindy("<indexentry>a\n" + std::string(8191, ' ') + "<indexlocation>");
   EXPECT_EQ(r.err, token_too_large);
@@ -434,7 +487,7 @@ TEST(Mx2xindyCommandLine, FilesAreReadInTurnAsOneDocument) {
   dir.write("-h", "b<indexlocation>1</indexlocation></indexentry>\n");
   run_result r = run_in(dir, {"one", "--", "-h", "-"}, entry("c"));
   EXPECT_EQ(r.out, " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
-                   " (indexentry :tkey ((\"c\")) :locref \"1\")\n\n");
+                   " " + at_one(level("c")) + "\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }

@@ -29,21 +29,30 @@ std::vector<std::string> complaint_lines(const std::string& text) {
   return lines;
 }
 
+// The text marks around the printed sort keys, which mxrplent takes out.
+std::string without_text_marks(std::string text) {
+  for (const char* mark : {"\xc2\x98", "\xc2\x9c"})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 2);
+  return text;
+}
+
 // Converts `document` with mx2xindy and builds its index with xindy in
-// `dir`.
+// `dir`, with the given xindy options; the index is given without the
+// text marks.
 index_run build_index(const std::string& document, int mx2xindy_status = 0,
-                      const temp_dir& dir = temp_dir()) {
+                      const temp_dir& dir = temp_dir(),
+                      const std::string& xindy_options = "-M " XINDY_STYLE_PATH) {
   run_result converted = run_program(MX2XINDY_PATH, document);
   EXPECT_EQ(converted.status, mx2xindy_status) << converted.err;
   dir.write("doc.idx", converted.out);
   run_options options;
   options.working_dir = dir.path();
-  options.input = "exec xindy -M " XINDY_STYLE_PATH " -I xindy -o doc.ind -t doc.ilg doc.idx\n";
+  options.input = "exec xindy " + xindy_options + " -I xindy -o doc.ind -t doc.ilg doc.idx\n";
   run_result r = run_program("/bin/sh", options);
   index_run result;
   result.status = r.status;
   result.complaints = complaint_lines(r.out + r.err);
-  if (dir.exists("doc.ind")) result.index = dir.read("doc.ind");
+  if (dir.exists("doc.ind")) result.index = without_text_marks(dir.read("doc.ind"));
   if (dir.exists("doc.ilg")) result.log_complaints = complaint_lines(dir.read("doc.ilg"));
   return result;
 }
@@ -174,6 +183,29 @@ TEST(Mx2xindyWithXindy, BrokenEntryLeavesTheOthers) {
   EXPECT_NE(run.index.find("\nalpha 3\n"), std::string::npos) << run.index;
   EXPECT_NE(run.index.find("\nbeta 5\n"), std::string::npos) << run.index;
   EXPECT_NE(run.index.find("\nepsilon 6\n"), std::string::npos) << run.index;
+}
+
+// With the library's style and xindy's UTF-8 rules, as the README has
+// them, a reader finds each key where the alphabet puts it: Latin letters
+// with their accents among the others, then Greek, then Cyrillic.
+TEST(Mx2xindyWithXindy, SortsUtf8KeysAsLetters) {
+  if (!xindy_installed()) GTEST_SKIP() << "xindy is not installed";
+  const std::vector<std::string> in_order = {
+      "50% rule", "Ångström", "apple",  "Ärger",  "Česko",   "Cuba",    "eagle",
+      "élan",     "Lager",    "Łódź",   "öffnen", "Ostrava", "Strasse", "Straße",
+      "Zürich",   "Αθήνα",    "γάμμα",  "Ωμέγα",  "Арбат",   "ґанок",   "Европа",
+      "Ёж",       "єдність",  "жук",    "Москва", "Яблоко"};
+  std::string document;
+  for (auto key = in_order.rbegin(); key != in_order.rend(); ++key)
+    document += xml_entry(*key, 1);
+  index_run run = build_index(document, 0, temp_dir(), "-C utf8 -M " LIBRARY_STYLE_PATH);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.complaints, std::vector<std::string>{});
+  std::vector<std::string> keys;
+  std::istringstream lines(run.index);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  \\item ")) keys.push_back(line.substr(8, line.size() - 11));
+  EXPECT_EQ(keys, in_order);
 }
 
 }  // namespace
