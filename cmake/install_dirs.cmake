@@ -14,9 +14,11 @@ set(MXFILTERS_FULL_TEXMF_DIR ${CMAKE_INSTALL_FULL_DATADIR}/texmf)
 # table. Under any other prefix all three stay one directory. A
 # distributor may set either with -D.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(MXFILTERS_SYSTEM_LAYOUT ON)
   set(macros_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/mxfilters)
   set(table_dir ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/mxfilters)
 else()
+  set(MXFILTERS_SYSTEM_LAYOUT OFF)
   set(macros_dir ${MXFILTERS_FULL_LIBRARY_DIR})
   set(table_dir ${MXFILTERS_FULL_LIBRARY_DIR})
 endif()
