@@ -56,7 +56,7 @@ endif()
 set(temp_file_marker ${CMAKE_MATCH_1})
 set(control_dir ${PROJECT_BINARY_DIR}/packaging/control)
 set(control_files "")
-foreach(script postinst postrm)
+foreach(script preinst postinst postrm)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/${script}.in ${control_dir}/${script}
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

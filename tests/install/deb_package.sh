@@ -88,34 +88,53 @@ done
 
 # 2. The private root: what the maintainer scripts and the programs run
 # on, and the packages that Depends names, as the system has them.
-mkdir -p "$root"/{etc,tmp,usr/bin,usr/sbin,usr/lib,usr/lib64,var/lib/dpkg/{info,updates,triggers}}
-for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
-touch "$root"/var/lib/dpkg/{status,available}
-# copy_with_libraries FILE...: each file and the libraries it links.
-copy_with_libraries() {
-  local file
-  for file in "$@"; do
-    { echo "$file"; ldd "$file" 2>/dev/null | grep -o '/[^ ]*' || true; } |
-      while read -r path; do
-        [ -e "$root$path" ] || cp -L --parents "$path" "$root"
-      done
+# make_root DIR: such a root in DIR.
+make_root() {
+  local root=$1 dir pkg name
+  mkdir -p "$root"/{etc,tmp,usr/bin,usr/sbin,usr/lib,usr/lib64,var/lib/dpkg/{info,updates,triggers}}
+  for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
+  touch "$root"/var/lib/dpkg/{status,available}
+  # Each program and the libraries it links.
+  { for file in /bin/sh /usr/bin/{dash,env,mkdir,rm,rmdir,cat,cp,mv,sed,cut,md5sum,dpkg,dpkg-query} \
+      "$tmp"/unpacked/usr/bin/*; do
+      echo "$file"
+      ldd "$file" 2>/dev/null | grep -o '/[^ ]*' || true
+    done; } | sort -u | while read -r path; do cp -L --parents "$path" "$root"; done
+  for pkg in $depends_names; do
+    # The package of this architecture (or of all), where several are installed.
+    name=$(dpkg-query -W -f='${binary:Package} ${Architecture}\n' "$pkg" |
+      awk -v arch="$arch" '$2 == arch || $2 == "all" { print $1; exit }')
+    { dpkg-query -s "$name"; echo; } >>"$root/var/lib/dpkg/status"
+    dpkg -L "$name" >"$root/var/lib/dpkg/info/$name.list"
   done
+  sed 's,^/,,' "$root/var/lib/dpkg/info/w3c-sgml-lib.list" |
+    tar -C / --no-recursion -cf - -T - | tar -C "$root" -xf -
 }
-copy_with_libraries /bin/sh /usr/bin/{dash,env,mkdir,rm,rmdir,cat} "$tmp"/unpacked/usr/bin/*
-for pkg in $depends_names; do
-  # The package of this architecture (or of all), where several are installed.
-  name=$(dpkg-query -W -f='${binary:Package} ${Architecture}\n' "$pkg" |
-    awk -v arch="$arch" '$2 == arch || $2 == "all" { print $1; exit }')
-  { dpkg-query -s "$name"; echo; } >>"$root/var/lib/dpkg/status"
-  dpkg -L "$name" >"$root/var/lib/dpkg/info/$name.list"
-done
-sed 's,^/,,' "$root/var/lib/dpkg/info/w3c-sgml-lib.list" |
-  tar -C / --no-recursion -cf - -T - | tar -C "$root" -xf -
+make_root "$root"
 
 # in_root COMMAND...: runs it in the private root as a user would, with
 # a clean environment.
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp "$@"; }
 dpkg_root() { dpkg --root="$root" "$@"; }
+# repack VERSION [APPENDED]: the package again, as VERSION, with a line
+# appended to its mxlatex.ent.
+repack() {
+  local dir=$tmp/repack-$1
+  rm -rf "$dir"
+  dpkg-deb -R "$deb" "$dir"
+  sed -i "s/^Version: .*/Version: $1/" "$dir/DEBIAN/control"
+  if [ -n "${2:-}" ]; then echo "$2" >>"$dir/etc/mxfilters/mxlatex.ent"; fi
+  if [ -n "${OLD_LAYOUT:-}" ]; then
+    # As 0.2.0 had it: the macros a plain file in the library directory,
+    # no conffile, no maintainer script but a postrm.
+    mv "$dir/etc/mxfilters/mxlatex.ent" "$dir/usr/share/xml/marlix/"
+    rm -rf "$dir/etc" "$dir"/DEBIAN/{conffiles,preinst,postinst,triggers}
+  fi
+  (cd "$dir" && find . -type f ! -path './DEBIAN/*' -printf '%P\0' | sort -z |
+    xargs -0 md5sum >DEBIAN/md5sums)
+  dpkg-deb --root-owner-group -b "$dir" "$tmp/mxfilters_$1.deb" >/dev/null
+  echo "$tmp/mxfilters_$1.deb"
+}
 table=$root/var/lib/mxfilters/mxents.txt
 conffile=$root/etc/mxfilters/mxlatex.ent
 # table_line CODE: the table's line for the code point 0xCODE.
@@ -231,21 +250,6 @@ echo "TeX read $(wc -l <"$tmp/read-system") files of $owner_count packages: $(tr
 # table is rebuilt from it, also where the user never ran mxcrent. A
 # newer version of our own macros is the conffile question, answered for
 # the user's file.
-# repack VERSION [APPENDED]: the package again, as VERSION, with a line
-# appended to its mxlatex.ent.
-repack() {
-  local dir=$tmp/repack-$1
-  rm -rf "$dir"
-  dpkg-deb -R "$deb" "$dir"
-  sed -i "s/^Version: .*/Version: $1/" "$dir/DEBIAN/control"
-  if [ -n "${2:-}" ]; then
-    echo "$2" >>"$dir/etc/mxfilters/mxlatex.ent"
-    (cd "$dir" && find . -type f ! -path './DEBIAN/*' -printf '%P\0' | sort -z |
-      xargs -0 md5sum >DEBIAN/md5sums)
-  fi
-  dpkg-deb --root-owner-group -b "$dir" "$tmp/mxfilters_$1.deb" >/dev/null
-  echo "$tmp/mxfilters_$1.deb"
-}
 snowman='<!ENTITY uc--x2603 "\mxsnowman{}">'
 echo "$snowman" >>"$conffile"
 sed -i 's|^<!ENTITY mdash .*|<!ENTITY mdash "\\mxdash{}">|' "$conffile"
@@ -292,4 +296,28 @@ while read -r path; do
 done <"$tmp/contents"
 [ -f "$root/usr/share/xml/w3c-sgml-lib/schema/dtd/XX-MathML2-20031104/iso8879/isoamsa.ent" ] ||
   fail "purging removed w3c-sgml-lib's files"
+
+# 8. From 0.2.0, whose macros were a plain file of the package: macros
+# the user edited there become the conffile and the table's, without a
+# question; unedited ones give way to the new conffile.
+for edit in yes no; do
+  root=$tmp/root-from-0.2.0-$edit
+  make_root "$root"
+  old=$(OLD_LAYOUT=yes repack 0.2.0-1)
+  dpkg_root -i "$old" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; exit 1; }
+  if [ $edit = yes ]; then echo "$snowman" >>"$root/usr/share/xml/marlix/mxlatex.ent"; fi
+  dpkg_root -i "$deb" </dev/null >"$tmp/dpkg.log" 2>&1 ||
+    { fail "upgrading from 0.2.0 failed: $(cat "$tmp/dpkg.log")"; continue; }
+  table=$root/var/lib/mxfilters/mxents.txt
+  if [ $edit = yes ]; then
+    [ "$(tail -n 1 "$root/etc/mxfilters/mxlatex.ent")" = "$snowman" ] ||
+      fail "the macros edited in 0.2.0 were lost"
+    [ -n "$(table_line 2603)" ] || fail "the table lacks the macro edited in 0.2.0"
+  else
+    cmp -s "$root/etc/mxfilters/mxlatex.ent" "$source/data/mxlatex.ent" ||
+      fail "an unedited 0.2.0 left another mxlatex.ent than the package's"
+  fi
+  [ ! -e "$root/usr/share/xml/marlix/mxlatex.ent" ] && [ ! -e "$root/etc/mxfilters/mxlatex.ent.before-0.3.0" ] ||
+    fail "the upgrade from 0.2.0 left the old macros behind"
+done
 exit $status
