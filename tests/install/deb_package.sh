@@ -74,9 +74,22 @@ grep -qF "<$bug_address>" <<<"$(dpkg-deb -f "$deb" Maintainer)" ||
   tar -xOf - ./usr/share/doc/mxfilters/changelog.Debian.gz | zcat |
   sed -n '1s/.*(\(.*\)).*/\1/p')" ] || fail "the package's version is not its changelog's"
 
+# One version: the package's, the manual pages', marlix.sty's (and, below,
+# --version's); and the bug address in every manual page.
+upstream=${version%-*}
+dpkg-deb -x "$deb" "$tmp/unpacked"
+for page in "$tmp"/unpacked/usr/share/man/man*/*.gz; do
+  zcat "$page" | head -n 1 | grep -qF "\"mxfilters $upstream\"" ||
+    fail "${page##*/} is not of version $upstream: $(zcat "$page" | head -n 1)"
+  zcat "$page" | grep -qF "$bug_address" || fail "${page##*/} names no bug address"
+done
+for sty in usr/share/texmf/tex/latex/marlix/marlix.sty usr/share/xml/marlix/marlix.sty; do
+  grep -q "^\\\\ProvidesPackage{marlix}\[[0-9/]* v$upstream " "$tmp/unpacked/$sty" ||
+    fail "$sty is not of version $upstream: $(grep ProvidesPackage "$tmp/unpacked/$sty")"
+done
+
 # Depends names the package of every shared library that a program needs.
 owner_of() { dpkg -S "$1" 2>/dev/null | grep -v '^diversion' | sed 's/:.*//' | sort -u; }
-dpkg-deb -x "$deb" "$tmp/unpacked"
 depends_names=$(names Depends)
 for program in "$tmp"/unpacked/usr/bin/*; do
   while read -r lib; do
@@ -152,7 +165,7 @@ for line in "Library directory in use: /usr/share/xml/marlix" \
     "Entity table in use: /var/lib/mxfilters/mxents.txt"; do
   grep -qxF "$line" <<<"$help" || fail "mxrplent --help lacks '$line'"
 done
-in_root mxcrent --version | grep -qxF "mxcrent (mxfilters) ${version%-*}" ||
+in_root mxcrent --version | grep -qxF "mxcrent (mxfilters) $upstream" ||
   fail "mxcrent --version: $(in_root mxcrent --version)"
 grep -qF "$bug_address" <<<"$help" || echo "note: --help names no bug address yet"
 work=$root/tmp/work
