@@ -64,5 +64,5 @@ class table_temp_file {
   // the file's creation until the rename is done, after fd_ is closed.
   int lock_fd_ = -1;
   struct stat identity_{};
-  struct sigaction saved_actions_[4]{};
+  struct sigaction saved_actions_[4]{};  // SIGINT, SIGTERM, SIGHUP, SIGXFSZ
 };

@@ -104,7 +104,8 @@ done
 # make_root DIR: such a root in DIR.
 make_root() {
   local root=$1 dir pkg name
-  mkdir -p "$root"/{etc,tmp,usr/bin,usr/sbin,usr/lib,usr/lib64,var/lib/dpkg/{info,updates,triggers}}
+  mkdir -p "$root"/{etc,tmp,usr/bin,usr/sbin,usr/lib,usr/lib64,var/log}
+  mkdir -p "$root"/var/lib/dpkg/{info,updates,triggers}
   for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
   touch "$root"/var/lib/dpkg/{status,available}
   # Each program and the libraries it links.
@@ -128,7 +129,8 @@ make_root "$root"
 # in_root COMMAND...: runs it in the private root as a user would, with
 # a clean environment.
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp "$@"; }
-dpkg_root() { dpkg --root="$root" "$@"; }
+# dpkg's log too stays in the root.
+dpkg_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@"; }
 # repack VERSION [APPENDED]: the package again, as VERSION, with a line
 # appended to its mxlatex.ent.
 repack() {
@@ -241,7 +243,8 @@ named=$(names Depends Recommends)
 # The owners of the files as TeX named them and of what their links lead to.
 { cat "$tmp/read-system"; xargs -r -d '\n' realpath -e <"$tmp/read-system"; } | sort -u \
   >"$tmp/paths"
-xargs -r -d '\n' dpkg-query -S <"$tmp/paths" 2>/dev/null >"$tmp/owned" || true
+{ xargs -r -d '\n' dpkg-query -S <"$tmp/paths" 2>/dev/null || true; } | grep -v '^diversion ' \
+  >"$tmp/owned" || true
 sed 's/^[^:]*: //' "$tmp/owned" | sort -u >"$tmp/owned-paths"
 # TeX's own generated data (formats, maps, file name databases, the
 # configuration that tex-common makes of its parts) has no package: TeX
