@@ -122,7 +122,7 @@ make_root() {
     dpkg -L "$name" >"$root/var/lib/dpkg/info/$name.list"
   done
   sed 's,^/,,' "$root/var/lib/dpkg/info/w3c-sgml-lib.list" |
-    tar -C / --no-recursion -cf - -T - | tar -C "$root" -xf -
+    tar -C / --no-recursion -cf - -T - | tar -C "$root" --no-same-owner -xf -
 }
 make_root "$root"
 
