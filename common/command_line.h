@@ -2,6 +2,7 @@
 // operands.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,12 +10,20 @@
 // "NAME (mxfilters) VERSION", the line that --version prints.
 std::string version_line();
 
+// An option of a program's own that takes no argument: seen sets *seen.
+struct flag_option {
+  const char* long_name;
+  char short_name;
+  bool* seen;
+};
+
 // Parses the options of argv with getopt_long. --help (or -h) writes
 // `usage` on standard output and exits 0; --version writes version_line()
-// and exits 0; an unknown option writes one line naming it and a line
-// pointing at --help on standard error and exits 2. Returns the operands,
-// in order; "--" ends the options.
-std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage);
+// and exits 0; `flags` are the program's own; an unknown option writes one
+// line naming it and a line pointing at --help on standard error and
+// exits 2. Returns the operands, in order; "--" ends the options.
+std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage,
+                                            std::initializer_list<flag_option> flags = {});
 
 // For a program that takes no operands: when `operands` is not empty,
 // reports the first as an extra operand, as parse_command_line reports an

@@ -31,6 +31,8 @@ int open_regular_file(const std::string& path) {
 }  // namespace
 
 const char* const default_library_dir = MXFILTERS_LIBRARY_DIR;
+const char* const default_macros_dir = MXFILTERS_MACROS_DIR;
+const char* const default_table_dir = MXFILTERS_TABLE_DIR;
 const char* const mxlibdir_env_raw = std::getenv("MXLIBDIR");
 const std::string mxlibdir_env = mxlibdir_env_raw ? mxlibdir_env_raw : "";
 const std::string file_name_prefix =
@@ -40,11 +42,21 @@ std::string library_dir_usage() {
   return std::string("Environment:\n"
                      "  MXLIBDIR  the library directory; unset or empty means the default,\n"
                      "            ") +
-         default_library_dir + "\n\nLibrary directory in use: " + file_name_prefix + "\n";
+         default_library_dir + "\n\nLibrary directory in use: " + file_name_prefix +
+         "\nLaTeX macros in use: " + library_path("mxlatex.ent") +
+         "\nEntity table in use: " + library_path("mxents.txt") + "\n";
+}
+
+std::string library_dir_of(const std::string& name) {
+  if (mxlibdir_env.empty()) {
+    if (name == "mxlatex.ent") return default_macros_dir;
+    if (name == "mxents.txt") return default_table_dir;
+  }
+  return file_name_prefix;
 }
 
 std::string library_path(const std::string& name) {
-  std::string path = file_name_prefix;
+  std::string path = library_dir_of(name);
   if (!path.empty() && path.back() != '/') path += '/';
   return path + name;
 }

@@ -7,7 +7,12 @@
 
 // Where the table programs look when MXLIBDIR is unset or empty: the
 // install prefix's DATADIR/xml/marlix, fixed when the build is configured.
+// A system that keeps configuration under /etc and generated data under
+// /var/lib has the LaTeX macros and the table apart from it; elsewhere the
+// three are one directory.
 extern const char* const default_library_dir;
+extern const char* const default_macros_dir;
+extern const char* const default_table_dir;
 
 // Set once during static initialisation from MXLIBDIR.
 extern const char* const mxlibdir_env_raw;
@@ -19,8 +24,12 @@ extern const std::string file_name_prefix;
 std::string library_dir_usage();
 
 // The full path of `name` in the library directory: the prefix, one "/"
-// unless it already ends in one, and `name` as it stands.
+// unless it already ends in one, and `name` as it stands. With MXLIBDIR
+// unset, "mxlatex.ent" and "mxents.txt" have directories of their own.
 std::string library_path(const std::string& name);
+
+// The directory that library_path puts `name` in.
+std::string library_dir_of(const std::string& name);
 
 // Opens `name` in the library directory for reading; reports a failure on
 // standard error and leaves the stream failed. Anything but a regular file

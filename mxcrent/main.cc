@@ -17,6 +17,8 @@ std::string usage() {
          "once the new one is complete. Reads no standard input and writes no\n"
          "standard output.\n"
          "\n"
+         "  -q, --quiet    report errors only, not the warnings about conflicting\n"
+         "                 declarations\n"
          "  -h, --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n" +
@@ -29,9 +31,12 @@ int main(int argc, char** argv) {
   set_program_name("mxcrent");
   // Before anything is read or written: a mistyped command line leaves
   // the old table alone.
-  refuse_operands(parse_command_line(argc, argv, usage()));
+  bool quiet = false;
+  refuse_operands(parse_command_line(argc, argv, usage(), {{"quiet", 'q', &quiet}}));
+  // A wrong MXLIBDIR is one mistake, told once rather than for each file.
+  if (!library_dirs_exist()) return 1;
   name_map names;
-  const bool all_read = read_entity_files(names);
-  const bool stored = store_table(join_by_code_point(names), all_read);
+  const bool all_read = read_entity_files(names, quiet);
+  const bool stored = store_table(join_by_code_point(names, quiet), all_read);
   return all_read && stored ? 0 : 1;
 }

@@ -21,9 +21,21 @@ bool replace_table_file(const code_point_map& table);
 // when the table was written.
 bool store_table(const code_point_map& table, bool inputs_complete);
 
+// What the names of mxcrent's temporary files begin with, after the
+// table's own name; six characters of mkstemp's follow. Nothing else is
+// named so: a later run, and purging the package, remove such files.
+inline constexpr std::string_view temp_file_marker = ".mxcrent-tmp-";
+
+// Removes the temporary files beside `table_path` that runs killed
+// outright left: regular files of ours, named with the marker, that no
+// living run holds locked. A file of a run still writing stays.
+void remove_stale_temp_files(const std::string& table_path);
+
 // A new table file, created beside `table_path` by its owner only and
-// never opened again by name. SIGINT, SIGTERM and SIGHUP remove it before
-// they end the run; so does the destructor, unless it was committed.
+// never opened again by name, and locked while it lives. SIGINT, SIGTERM
+// and SIGHUP remove it before they end the run; so does the destructor,
+// unless it was committed. SIGXFSZ is ignored meanwhile, so that a file
+// size limit fails the write (EFBIG) instead of killing the run.
 class table_temp_file {
  public:
   explicit table_temp_file(std::string table_path);
@@ -43,9 +55,14 @@ class table_temp_file {
  private:
   bool is_this_file(const std::string& name) const;
 
+  bool create_locked();
+
   std::string table_path_;
   std::string path_;
   int fd_ = -1;
+  // A second descriptor of the same open file: it keeps the lock from
+  // the file's creation until the rename is done, after fd_ is closed.
+  int lock_fd_ = -1;
   struct stat identity_{};
-  struct sigaction saved_actions_[3]{};
+  struct sigaction saved_actions_[4]{};  // SIGINT, SIGTERM, SIGHUP, SIGXFSZ
 };

@@ -7,13 +7,13 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # What building needs, and what the tests and the demo need on top.
 build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev libhwy-dev w3c-sgml-lib"
-tex_packages="texlive-latex-base texlive-latex-recommended texlive-latex-extra
-  texlive-fonts-recommended texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern"
+# The TeX route and xindy: the one list that the Debian package recommends.
+tex_packages=$(sed 's/#.*//' "$root/packaging/recommends.txt")
 # Making the Debian package and checking it as a user meets it.
 package_packages="$build_packages dpkg-dev file"
-test_packages="$package_packages python3 libxml2-utils xindy groff-base lintian poppler-utils cm-super $tex_packages
+test_packages="$package_packages python3 libxml2-utils groff-base lintian poppler-utils $tex_packages
   texlive-bibtex-extra"
-demo_packages="$build_packages libxml2-utils xindy $tex_packages"
+demo_packages="$build_packages libxml2-utils $tex_packages"
 # Cross-building for arm64 and running it under emulation; libc6:arm64
 # gives qemu the dynamic loader that matches the arm64 C library.
 arm64_packages="g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libfl-dev:arm64

@@ -191,9 +191,7 @@ TEST(MxcrentUnusableDirectory, RegularFileInPlaceOfTheDirectory) {
   scratch.write("lib", content);
   run_result r = run_in(MXCRENT_PATH, scratch.file("lib"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with("mxcrent: File " + scratch.file("lib") +
-                              "/mxents.txt couldn't be opened\n"))
-      << r.err;
+  EXPECT_EQ(r.err, "mxcrent: library directory " + scratch.file("lib") + ": Not a directory\n");
   EXPECT_EQ(scratch.read("lib"), content);
 }
 

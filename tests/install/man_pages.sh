@@ -25,7 +25,7 @@ for page in "${pages[@]}"; do
     status=1
   fi
   # Each page names its program or file and the sections a user looks for.
-  for section in NAME DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO"; do
+  for section in NAME DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLES "REPORTING BUGS" "SEE ALSO"; do
     case $page in *.5) [[ $section = "EXIT STATUS" || $section = DIAGNOSTICS ]] && continue ;; esac
     grep -q "^\.SH \"\?$section\"\?$" "$file" || { echo "$page: no $section section"; status=1; }
   done

@@ -1,11 +1,17 @@
 // mxcrent as a user runs it: a library directory through MXLIBDIR, the
 // messages on standard error, the exit status and the bytes of the table.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "entity_file_list.h"
 #include "library_layout.h"
@@ -105,19 +111,64 @@ TEST(Mxcrent, UnsetOrEmptyLibraryDirectoryMeansTheDefault) {
     options.env = {{"MXLIBDIR", unset ? std::nullopt : std::optional<std::string>("")}};
     run_result r = run_program(MXCRENT_PATH, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, missing_messages(default_dir + "/") + "mxcrent: File " + default_dir +
-                         "/mxents.txt couldn't be opened\n");
+    EXPECT_TRUE(r.err.starts_with("mxcrent: library directory " + default_dir +
+                                  ": No such file or directory\n"))
+        << r.err;
   }
 }
 
-TEST(Mxcrent, TableThatCannotBeCreatedKeepsNothingAndFails) {
+// A wrong MXLIBDIR is one line, not one for each of the 38 files, and
+// nothing is written.
+TEST(Mxcrent, MissingLibraryDirectoryIsReportedOnce) {
   temp_dir scratch;
   scratch.write("plainfile", "");
-  for (std::string libdir : {scratch.file("missing"), scratch.file("plainfile/sub")}) {
-    run_result r = run_mxcrent(libdir);
-    EXPECT_EQ(r.status, 1) << libdir;
-    EXPECT_EQ(r.err, missing_messages(libdir + "/") + "mxcrent: File " + libdir +
-                         "/mxents.txt couldn't be opened\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {scratch.file("missing"), "No such file or directory"},
+      {scratch.file("plainfile"), "Not a directory"},
+      {scratch.file("plainfile/sub"), "Not a directory"},
+  };
+  for (const auto& [libdir, reason] : cases) {
+    for (bool quiet : {false, true}) {
+      run_options options;
+      options.env = {{"MXLIBDIR", libdir}};
+      if (quiet) options.args = {"--quiet"};
+      run_result r = run_program(MXCRENT_PATH, options);
+      EXPECT_EQ(r.status, 1) << libdir;
+      EXPECT_EQ(r.err, "mxcrent: library directory " + libdir + ": " + reason + "\n");
+    }
+  }
+  EXPECT_EQ(scratch.read("plainfile"), "");
+}
+
+// -q drops the warnings about conflicting declarations and keeps every
+// error, with the same table and status as without it.
+TEST(Mxcrent, QuietKeepsErrorsAndDropsWarnings) {
+  for (bool with_error : {false, true}) {
+    SCOPED_TRACE(with_error ? "a set missing" : "all sets there");
+    temp_dir lib;
+    lay_out_library(lib, {{"iso8879/isogrk1.ent", "<!ENTITY phi \"&#x3D5;\">\n"},
+                          {"html/symbol.ent", "<!ENTITY phi \"&#x3C6;\">\n"},
+                          {"mxlatex.ent", "<!ENTITY phi \"\\phi\">\n<!ENTITY phi \"\\varphi\">\n"}});
+    if (with_error) std::filesystem::remove(lib.file("html/lat1.ent"));
+    const std::string error =
+        with_error ? "mxcrent: File " + lib.file("html/lat1.ent") + " couldn't be opened\n" : "";
+    // Without a table, even a run with an error writes one.
+    for (const char* option : {"-q", "--quiet", "--qui"}) {
+      std::filesystem::remove(lib.file("mxents.txt"));
+      run_options options;
+      options.env = {{"MXLIBDIR", lib.path()}};
+      options.args = {option};
+      run_result r = run_program(MXCRENT_PATH, options);
+      EXPECT_EQ(r.status, with_error ? 1 : 0) << option;
+      EXPECT_EQ(r.err, error) << option;
+      EXPECT_EQ(lib.read("mxents.txt"), "0x3d5\tphi                      \"\\phi\"\n") << option;
+    }
+    std::filesystem::remove(lib.file("mxents.txt"));
+    run_result loud = run_mxcrent(lib.path());
+    EXPECT_EQ(loud.err, error +
+                            "mxcrent: Entity \"phi\" with unicode 981 is assigned unicode 966\n"
+                            "mxcrent: Entity \"phi\" with LaTeX macro \"\\phi\" is assigned LaTeX "
+                            "macro \"\\varphi\"\n");
   }
 }
 
@@ -140,6 +191,103 @@ TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lib.path()),
                           std::filesystem::directory_iterator()),
             6) << "no temporary file is left behind";
+}
+
+// The reproducer: a shell's `ulimit -f`, with SIGXFSZ at its default
+// action, which would kill the run and leave the temporary file.
+TEST(Mxcrent, FileSizeLimitIsAWriteErrorAndLeavesNothing) {
+  temp_dir lib, scripts;
+  std::string big;
+  for (int i = 0; i < 2000; ++i)
+    big += "<!ENTITY uc--" + std::to_string(0x4e00 + i) + " \"\\cjk{" + std::to_string(i) +
+           "}\">\n";
+  lay_out_library(lib, {{"mxlatex.ent", big}});
+  const std::string old_table = "0x41\tA                        \"A\"\n";
+  lib.write("mxents.txt", old_table);
+  run_options options;
+  options.env = {{"MXLIBDIR", lib.path()}};
+  run_result r = run_program(
+      scripts.write_script(std::string("trap - XFSZ; ulimit -f 4; exec ") + MXCRENT_PATH),
+      options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be written\n");
+  EXPECT_EQ(lib.read("mxents.txt"), old_table);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lib.path()),
+                          std::filesystem::directory_iterator()),
+            6) << "no temporary file is left behind";
+}
+
+std::vector<std::string> temp_files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with("mxents.txt.mxcrent-tmp-")) names.push_back(name);
+  }
+  return names;
+}
+
+// The reproducer: SIGKILL while the table is being written leaves the
+// temporary file; the next run removes it, and only it.
+TEST(Mxcrent, NextRunRemovesWhatAKilledRunLeft) {
+  temp_dir lib;
+  std::string big;
+  for (int i = 0; i < 300000; ++i)
+    big += "<!ENTITY uc--" + std::to_string(0x10000 + i) + " \"\\x{" + std::to_string(i) +
+           "}\">\n";
+  lay_out_library(lib, {{"mxlatex.ent", big}});
+  const std::string mxlibdir = "MXLIBDIR=" + lib.path();
+  char* const argv[] = {const_cast<char*>(MXCRENT_PATH), nullptr};
+  char* const envp[] = {const_cast<char*>(mxlibdir.c_str()), nullptr};
+  bool left_one = false;
+  for (int attempt = 0; attempt < 5 && !left_one; ++attempt) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execve(MXCRENT_PATH, argv, envp);
+      _exit(127);
+    }
+    int status = 0;
+    while (temp_files_in(lib.path()).empty() && waitpid(pid, &status, WNOHANG) == 0)
+      usleep(200);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    left_one = !temp_files_in(lib.path()).empty();
+  }
+  ASSERT_TRUE(left_one) << "no run was caught while writing";
+
+  // Look-alikes that are not mxcrent's own stay: other names, a link.
+  const char* const kept[] = {"mxents.txt.backup", "mxents.txt.mxcrent-tmp-1234567",
+                              "mxents.txt.mxcrent-tmp-abc", "mxents.txt.XXXXXX",
+                              "other.txt.mxcrent-tmp-abcdef"};
+  for (const char* name : kept) lib.write(name, "keep\n");
+  lib.write("target", "keep\n");
+  ASSERT_EQ(symlink("target", lib.file("mxents.txt.mxcrent-tmp-link00").c_str()), 0);
+
+  run_result r = run_mxcrent(lib.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> left = temp_files_in(lib.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"mxents.txt.mxcrent-tmp-1234567",
+                                            "mxents.txt.mxcrent-tmp-abc",
+                                            "mxents.txt.mxcrent-tmp-link00"}));
+  for (const char* name : kept) EXPECT_EQ(lib.read(name), "keep\n") << name;
+  EXPECT_TRUE(lib.read("mxents.txt").starts_with("0x10000\t"));
+}
+
+// A run still writing holds its file locked: a run beside it leaves it.
+TEST(Mxcrent, TemporaryFileOfALivingRunStays) {
+  temp_dir lib;
+  lay_out_library(lib);
+  const std::string name = "mxents.txt.mxcrent-tmp-live00";
+  lib.write(name, "partial");
+  int fd = open(lib.file(name).c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  run_result r = run_mxcrent(lib.path());
+  close(fd);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lib.read(name), "partial");
 }
 
 TEST(Mxcrent, RenameFailureIsAWriteError) {
