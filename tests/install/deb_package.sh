@@ -192,9 +192,11 @@ run refscrub refscrub references.tex
 { echo '<references>'; cat "$work/refscrub.out"; echo '</references>'; } >"$work/references.xml"
 xmllint --noout "$work/references.xml" || fail "refscrub's output is not well-formed"
 run mx2xindy mx2xindy index.xml
-xindy -M "$root/usr/share/xml/marlix/mx2xindy.xdy" -I xindy -o "$work/index.ind" \
+xindy -C utf8 -M "$root/usr/share/xml/marlix/mx2xindy.xdy" -I xindy -o "$work/index-utf8.ind" \
   -t "$work/index.ilg" "$work/mx2xindy.out" >"$work/xindy.out" 2>&1 || fail "xindy failed"
-grep -q 'model of, \\emph{2}--\\emph{4}' "$work/index.ind" || fail "index.ind lacks the page range"
+# The printed forms stand in mxrplent's text marks, as the documented route has them.
+run mxrplent-index mxrplent index-utf8.ind
+grep -q 'model of, \\emph{2}--\\emph{4}' "$work/mxrplent-index.out" || fail "index.ind lacks the page range"
 
 # 4. Typeset: TeX finds the installed marlix.sty in the tree that
 # tex-common's trigger refreshes (here by hand, in the private root), and
