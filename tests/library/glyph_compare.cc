@@ -3,15 +3,21 @@
 //
 // Usage: glyph_compare ACCEPTED PROOF_PAGES PROOF_PREFIX
 //                      REFERENCE_PAGES REFERENCE_PREFIX [...]
+//                      [--opentype REFERENCE_PAGES REFERENCE_PREFIX]
 //
 // A pages file lists "PAGE CODE KIND" a line; the bitmap of page N is
-// PREFIX-N.pgm, N zero-padded as pdftoppm does. A character in a text
-// kind (outside, text) is compared with its text reference, else its math
-// one; in a math kind (math, text-math) the other way round; it matches
-// when it looks like either. A character without a reference must at
-// least set some ink. ACCEPTED lists "U+CODE text|math reason" (or
-// a range U+CODE..U+CODE) for the differences that are right; a listed difference that is compared
-// and no longer differs is reported too, so the list stays true.
+// PREFIX-N.pgm, N zero-padded as pdftoppm does. The references before
+// --opentype are LaTeX's own (KIND text or math), those after it glyphs
+// of OpenType fonts (KIND the font's tag). A character in a text kind
+// (outside, text) is compared with its text reference, else its math one;
+// in a math kind (math, text-math) the other way round; it matches when
+// it looks like either. A character that LaTeX cannot set is compared
+// with the OpenType glyphs, as the same character in another font, and
+// matches when it is like one of them; one that no font has must at
+// least set some ink. ACCEPTED lists "U+CODE text|math reason" (or a
+// range U+CODE..U+CODE) for the differences that are right; a listed
+// difference that is compared and no longer differs is reported too, so
+// the list stays true.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +130,173 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
   return false;
 }
 
+// The same character in another font (the OpenType references). Fonts
+// differ in proportions, stroke weight, serifs and the size of arrow
+// heads; another character differs in its parts. So: the same number of
+// ink pieces and of holes, proportions, size and height within a factor
+// of 1.6, and, with both ink boxes stretched to a 48 x 48 grid, at most
+// 5% of either's ink and no patch of more than 20 cells farther than four
+// cells (four pixels for a small glyph) from the other's ink: a missing
+// stem, a second feather, a bar that sticks out of a circle, a slant or a
+// loop of its own. Set on the characters that have both a reference from
+// LaTeX's tables and an OpenType one (93% of them pass; Greek text
+// letters, box drawing and fraktur fail on design) and on the wrong
+// shapes that proof_checks.sh sets, which all fail; five pixels would let
+// a one-feathered arrow-tail and a slanted kappa pass.
+constexpr int grid = 48;
+// In chamfer steps, 3 a cell: four cells, and for a small glyph at
+// least four pixels, which its stretching makes more cells.
+int near_distance(int size) { return 3 * std::max(4, 4 * grid / size); }
+constexpr int far_ink_per_mille = 50;
+constexpr int far_patch_cells = 20;
+constexpr int smallest_piece = 12;  // pixels: less is a rendering speck
+
+struct shape {
+  box ink;
+  int pieces = 0, holes = 0;
+  std::vector<bool> cells;               // grid x grid, row by row
+  std::vector<unsigned short> distance;  // to the nearest ink cell, chamfer 3-4
+  int cell_count = 0;
+};
+
+// Ink pieces (8-connected) and holes (4-connected blank not open to the
+// page's edge).
+void count_pieces(const bitmap& b, shape& s) {
+  std::vector<bool> seen(b.ink.size());
+  std::vector<int> stack;
+  for (std::size_t start = 0; start < b.ink.size(); ++start) {
+    if (seen[start]) continue;
+    const bool ink = b.ink[start];
+    int size = 0;
+    bool open = false;
+    seen[start] = true;
+    stack.push_back(static_cast<int>(start));
+    while (!stack.empty()) {
+      const int i = stack.back(), x = i % b.width, y = i / b.width;
+      stack.pop_back();
+      ++size;
+      open |= x == 0 || y == 0 || x == b.width - 1 || y == b.height - 1;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (!ink && dx != 0 && dy != 0)) continue;
+          const int nx = x + dx, ny = y + dy, n = ny * b.width + nx;
+          if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height || seen[n] || b.ink[n] != ink) continue;
+          seen[n] = true;
+          stack.push_back(n);
+        }
+      }
+    }
+    if (size < smallest_piece) continue;
+    if (ink) {
+      ++s.pieces;
+    } else if (!open) {
+      ++s.holes;
+    }
+  }
+}
+
+shape normalised(const bitmap& b) {
+  const unsigned short far = 60000;
+  shape s{ink_box(b), 0, 0, std::vector<bool>(grid * grid), std::vector<unsigned short>(grid * grid, far), 0};
+  if (s.ink.empty()) return s;
+  count_pieces(b, s);
+  // Sums of ink over [0, x) x [0, y) of the box.
+  const int w = s.ink.width(), h = s.ink.height();
+  std::vector<int> sums(static_cast<std::size_t>(w + 1) * (h + 1));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      sums[(y + 1) * (w + 1) + x + 1] = b.at(s.ink.left + x, s.ink.top + y) + sums[y * (w + 1) + x + 1] +
+                                        sums[(y + 1) * (w + 1) + x] - sums[y * (w + 1) + x];
+    }
+  }
+  auto span = [](int cell, int size, int& from, int& to) {
+    from = cell * size / grid;
+    to = std::max(from + 1, (cell + 1) * size / grid);
+  };
+  for (int gy = 0; gy < grid; ++gy) {
+    int y0, y1;
+    span(gy, h, y0, y1);
+    for (int gx = 0; gx < grid; ++gx) {
+      int x0, x1;
+      span(gx, w, x0, x1);
+      int inked = sums[y1 * (w + 1) + x1] - sums[y0 * (w + 1) + x1] - sums[y1 * (w + 1) + x0] +
+                  sums[y0 * (w + 1) + x0];
+      // a quarter of the cell: a thin stroke survives the shrinking
+      bool on = inked * 4 >= (x1 - x0) * (y1 - y0);
+      s.cells[gy * grid + gx] = on;
+      s.cell_count += on;
+      if (on) s.distance[gy * grid + gx] = 0;
+    }
+  }
+  auto relax = [&](int x, int y, int dx, int dy, int step) {
+    int nx = x + dx, ny = y + dy;
+    if (nx < 0 || ny < 0 || nx >= grid || ny >= grid) return;
+    unsigned short& d = s.distance[y * grid + x];
+    d = static_cast<unsigned short>(std::min<int>(d, s.distance[ny * grid + nx] + step));
+  };
+  for (int y = 0; y < grid; ++y) {
+    for (int x = 0; x < grid; ++x) {
+      relax(x, y, -1, 0, 3), relax(x, y, 0, -1, 3), relax(x, y, -1, -1, 4), relax(x, y, 1, -1, 4);
+    }
+  }
+  for (int y = grid - 1; y >= 0; --y) {
+    for (int x = grid - 1; x >= 0; --x) {
+      relax(x, y, 1, 0, 3), relax(x, y, 0, 1, 3), relax(x, y, 1, 1, 4), relax(x, y, -1, 1, 4);
+    }
+  }
+  return s;
+}
+
+// Whether a's ink lies near b's: few far cells, in no large patch.
+bool near_ink(const shape& a, const shape& b, int limit) {
+  std::vector<bool> far(grid * grid);
+  int far_count = 0;
+  for (int i = 0; i < grid * grid; ++i) {
+    far[i] = a.cells[i] && b.distance[i] > limit;
+    far_count += far[i];
+  }
+  if (far_count * 1000 > far_ink_per_mille * a.cell_count) return false;
+  std::vector<int> stack;
+  for (int start = 0; start < grid * grid; ++start) {
+    if (!far[start]) continue;
+    int patch = 0;
+    far[start] = false;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const int i = stack.back(), x = i % grid, y = i / grid;
+      stack.pop_back();
+      if (++patch > far_patch_cells) return false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy, n = ny * grid + nx;
+          if (nx < 0 || ny < 0 || nx >= grid || ny >= grid || !far[n]) continue;
+          far[n] = false;
+          stack.push_back(n);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool same_shape(const shape& a, const shape& b) {
+  if (a.ink.empty() || b.ink.empty()) return a.ink.empty() && b.ink.empty();
+  if (a.pieces != b.pieces || a.holes != b.holes) return false;
+  auto within = [](double x, double y) { return x <= y * 1.6 && y <= x * 1.6; };
+  // Eight pixels of slack keep a hairline's proportions from counting.
+  const double aspect_a = (a.ink.width() + 8.0) / (a.ink.height() + 8.0),
+               aspect_b = (b.ink.width() + 8.0) / (b.ink.height() + 8.0);
+  const int size_a = std::max(a.ink.width(), a.ink.height()),
+            size_b = std::max(b.ink.width(), b.ink.height());
+  const double middle_a = (a.ink.top + a.ink.bottom) / 2.0, middle_b = (b.ink.top + b.ink.bottom) / 2.0;
+  if (!within(aspect_a, aspect_b) || !within(size_a, size_b) ||
+      std::abs(middle_a - middle_b) > std::max(size_a, size_b) / 3.0) {
+    return false;
+  }
+  const int near = near_distance(std::max(size_a, size_b));
+  return near_ink(a, b, near) && near_ink(b, a, near);
+}
+
 struct page {
   std::string file;
   std::string code;
@@ -184,16 +357,31 @@ accepted_list read_accepted(const std::string& path) {
 
 int main(int argc, char** argv) {
   set_program_name("glyph_compare");
-  if (argc < 6 || argc % 2 != 0) {
-    report("usage: glyph_compare ACCEPTED PROOF_PAGES PROOF_PREFIX REFERENCE_PAGES REFERENCE_PREFIX ...");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> opentype_args;
+  auto marker = std::find(args.begin(), args.end(), "--opentype");
+  if (marker != args.end()) {
+    opentype_args.assign(marker + 1, args.end());
+    args.erase(marker, args.end());
+  }
+  if (args.size() < 5 || args.size() % 2 != 1 || opentype_args.size() % 2 != 0) {
+    report("usage: glyph_compare ACCEPTED PROOF_PAGES PROOF_PREFIX REFERENCE_PAGES REFERENCE_PREFIX ... "
+           "[--opentype REFERENCE_PAGES REFERENCE_PREFIX ...]");
     return 2;
   }
-  const accepted_list accepted = read_accepted(argv[1]);
-  const std::vector<page> proof = read_pages(argv[2], argv[3]);
+  const accepted_list accepted = read_accepted(args[0]);
+  const std::vector<page> proof = read_pages(args[1], args[2]);
   // code -> reference class (text, math) -> bitmap file
   std::map<std::string, std::map<std::string, std::string>> references;
-  for (int i = 4; i + 1 < argc; i += 2) {
-    for (const page& p : read_pages(argv[i], argv[i + 1])) references[p.code].emplace(p.kind, p.file);
+  for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
+    for (const page& p : read_pages(args[i], args[i + 1])) references[p.code].emplace(p.kind, p.file);
+  }
+  // code -> the bitmap files of the fonts that have it
+  std::map<std::string, std::vector<std::string>> opentype;
+  for (std::size_t i = 0; i + 1 < opentype_args.size(); i += 2) {
+    for (const page& p : read_pages(opentype_args[i], opentype_args[i + 1])) {
+      opentype[p.code].push_back(p.file);
+    }
   }
   if (proof.empty()) {
     report("no proof pages");
@@ -201,21 +389,41 @@ int main(int argc, char** argv) {
   }
 
   // References are looked at again and again, the proof's pages once.
+  int unreadable = 0;
   std::map<std::string, bitmap> loaded;
   auto load = [&](const std::string& file) -> const bitmap* {
     auto it = loaded.find(file);
     if (it == loaded.end()) {
       std::optional<bitmap> b = read_pgm(file);
-      if (!b) return nullptr;
+      if (!b) {
+        ++unreadable;
+        return nullptr;
+      }
       it = loaded.emplace(file, std::move(*b)).first;
     }
     return &it->second;
   };
+  std::map<std::string, shape> shapes;
+  auto load_shape = [&](const std::string& file) -> const shape* {
+    auto it = shapes.find(file);
+    if (it == shapes.end()) {
+      const bitmap* b = load(file);
+      if (!b) return nullptr;
+      it = shapes.emplace(file, normalised(*b)).first;
+    }
+    return &it->second;
+  };
+  auto like_opentype = [&](const shape& mine, const std::vector<std::string>& files) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+      const shape* theirs = load_shape(file);
+      return theirs && same_shape(mine, *theirs);
+    });
+  };
 
-  int comparisons = 0, matching = 0, unreadable = 0;
+  int latex_comparisons = 0, opentype_comparisons = 0, matching = 0;
+  std::set<std::string> unreferenced;
   std::set<std::string> differing_accepted, compared;
   std::vector<std::string> failures;
-  int inked = 0;
   for (const page& p : proof) {
     const std::string own_class = kind_class(p.kind);
     const std::string key = p.code + " " + own_class;
@@ -224,58 +432,72 @@ int main(int argc, char** argv) {
       ++unreadable;
       continue;
     }
-    auto refs = references.find(p.code);
-    if (refs == references.end()) {
-      // No reference: the character must at least set something.
-      ++inked;
-      compared.insert(key);
-      if (!ink_box(*mine).empty()) continue;
-      if (accepted.keys.count(key)) {
-        differing_accepted.insert(key);
-      } else {
-        failures.push_back("U+" + p.code + " " + p.kind + ": sets nothing (" + p.file + ")");
-      }
-      continue;
-    }
-    const std::string other_class = own_class == "text" ? "math" : "text";
-    std::vector<std::string> candidates;
-    for (const std::string& c : {own_class, other_class}) {
-      auto file = refs->second.find(c);
-      if (file != refs->second.end()) candidates.push_back(file->second);
-    }
-    ++comparisons;
-    bool matched = false;
-    for (const std::string& file : candidates) {
-      const bitmap* theirs = load(file);
-      if (!theirs) {
-        ++unreadable;
-        continue;
-      }
-      if (same_glyph(*mine, *theirs)) matched = true;
-    }
     compared.insert(key);
+    auto refs = references.find(p.code);
+    auto fonts = opentype.find(p.code);
+    bool matched = false;
+    std::string against;
+    if (refs != references.end()) {
+      ++latex_comparisons;
+      against = "another glyph than the reference";
+      const std::string other_class = own_class == "text" ? "math" : "text";
+      for (const std::string& c : {own_class, other_class}) {
+        auto file = refs->second.find(c);
+        if (file == refs->second.end()) continue;
+        const bitmap* theirs = load(file->second);
+        if (theirs && same_glyph(*mine, *theirs)) matched = true;
+      }
+    } else if (fonts != opentype.end()) {
+      ++opentype_comparisons;
+      against = "another shape than the OpenType references";
+      matched = like_opentype(normalised(*mine), fonts->second);
+      for (const std::string& file : fonts->second) against += " " + file;
+    } else {
+      unreferenced.insert(p.code);
+      against = "sets nothing";
+      matched = !ink_box(*mine).empty();
+    }
     if (matched) {
-      ++matching;
+      matching += refs != references.end() || fonts != opentype.end();
     } else if (accepted.keys.count(key)) {
       differing_accepted.insert(key);
     } else {
-      failures.push_back("U+" + p.code + " " + p.kind + ": another glyph than the reference (" +
-                         p.file + ")");
+      failures.push_back("U+" + p.code + " " + p.kind + ": " + against + " (" + p.file + ")");
     }
   }
   std::vector<std::string> stale;
   for (const std::string& key : accepted.keys) {
     if (compared.count(key) && !differing_accepted.count(key)) stale.push_back(key);
   }
+  // The OpenType comparison's own check: where LaTeX's tables set a
+  // character too, its glyph should be like one of the fonts'.
+  int both = 0, alike = 0;
+  for (const auto& [code, files] : opentype) {
+    auto refs = references.find(code);
+    if (refs == references.end()) continue;
+    ++both;
+    alike += std::any_of(refs->second.begin(), refs->second.end(), [&](const auto& ref) {
+      const shape* theirs = load_shape(ref.second);
+      return theirs && like_opentype(*theirs, files);
+    });
+  }
 
-  std::cout << "glyph comparisons: " << comparisons << " (character and region kind with a reference glyph)\n"
+  std::cout << "glyph comparisons: " << latex_comparisons + opentype_comparisons
+            << " (character and region kind with a reference glyph: " << latex_comparisons << " from LaTeX's, "
+            << opentype_comparisons << " from OpenType fonts)\n"
             << "matching the reference: " << matching << "\n"
-            << "without a reference, checked for ink: " << inked << "\n"
+            << "characters without a reference glyph in any font, checked for ink: " << unreferenced.size();
+  for (const std::string& code : unreferenced) std::cout << " U+" << code;
+  std::cout << "\n"
             << "accepted differences: " << differing_accepted.size() << " (characters and kind classes, "
             << accepted.keys.size() << " listed)\n"
             << "differences not accepted: " << failures.size() << "\n";
   for (const std::string& f : failures) std::cout << "  " << f << "\n";
   for (const std::string& key : stale) std::cout << "  listed as different but matching: U+" << key << "\n";
+  if (!opentype.empty()) {
+    std::cout << "OpenType glyphs like LaTeX's own, where both set a character: " << alike << " of " << both
+              << "\n";
+  }
   if (unreadable) std::cout << "unreadable bitmaps: " << unreadable << "\n";
   return failures.empty() && stale.empty() && unreadable == 0 ? 0 : 1;
 }
