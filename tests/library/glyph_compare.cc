@@ -160,34 +160,39 @@ struct shape {
 };
 
 // Ink pieces (8-connected) and holes (4-connected blank not open to the
-// page's edge).
+// ink box's surroundings), within the box and a blank margin of one pixel.
 void count_pieces(const bitmap& b, shape& s) {
-  std::vector<bool> seen(b.ink.size());
+  const int left = s.ink.left - 1, top = s.ink.top - 1;
+  const int w = s.ink.width() + 2, h = s.ink.height() + 2;
+  std::vector<unsigned char> ink(static_cast<std::size_t>(w) * h), seen(ink.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) ink[y * w + x] = b.at(left + x, top + y);
+  }
   std::vector<int> stack;
-  for (std::size_t start = 0; start < b.ink.size(); ++start) {
+  for (int start = 0; start < w * h; ++start) {
     if (seen[start]) continue;
-    const bool ink = b.ink[start];
+    const bool is_ink = ink[start];
     int size = 0;
     bool open = false;
-    seen[start] = true;
-    stack.push_back(static_cast<int>(start));
+    seen[start] = 1;
+    stack.push_back(start);
     while (!stack.empty()) {
-      const int i = stack.back(), x = i % b.width, y = i / b.width;
+      const int i = stack.back(), x = i % w, y = i / w;
       stack.pop_back();
       ++size;
-      open |= x == 0 || y == 0 || x == b.width - 1 || y == b.height - 1;
+      open |= x == 0 || y == 0 || x == w - 1 || y == h - 1;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!ink && dx != 0 && dy != 0)) continue;
-          const int nx = x + dx, ny = y + dy, n = ny * b.width + nx;
-          if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height || seen[n] || b.ink[n] != ink) continue;
-          seen[n] = true;
+          if ((dx == 0 && dy == 0) || (!is_ink && dx != 0 && dy != 0)) continue;
+          const int nx = x + dx, ny = y + dy, n = ny * w + nx;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[n] || ink[n] != is_ink) continue;
+          seen[n] = 1;
           stack.push_back(n);
         }
       }
     }
     if (size < smallest_piece) continue;
-    if (ink) {
+    if (is_ink) {
       ++s.pieces;
     } else if (!open) {
       ++s.holes;

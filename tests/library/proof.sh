@@ -150,16 +150,18 @@ if [ "$reference_errors" -ne 0 ]; then
   exit 1
 fi
 
-# Bitmaps of every page, the proof's split over the processors.
+# Bitmaps of every page, each document split over the processors.
 jobs=$(nproc 2>/dev/null || echo 2)
-pages=$(wc -l < proof-pages.txt)
-chunk=$(( (pages + jobs - 1) / jobs ))
-for ((first = 1; first <= pages; first += chunk)); do
-  pdftoppm -r $resolution -gray -f $first -l $((first + chunk - 1)) proof.pdf pages/proof &
-done
-for doc in reference reference-tx reference-opentype; do
-  [ -s $doc-pages.txt ] && pdftoppm -r $resolution -gray $doc.pdf pages/$doc &
-done
+render() {
+  local pages chunk first
+  pages=$(wc -l < "$1-pages.txt")
+  chunk=$(( (pages + jobs - 1) / jobs ))
+  [ $chunk -ge 200 ] || chunk=200
+  for ((first = 1; first <= pages; first += chunk)); do
+    pdftoppm -r $resolution -gray -f $first -l $((first + chunk - 1)) "$1.pdf" "pages/$1" &
+  done
+}
+for doc in proof reference reference-tx reference-opentype; do render $doc; done
 wait
 
 status=0
