@@ -14,8 +14,9 @@
 // it looks like either. A character that LaTeX cannot set is compared
 // with the OpenType glyphs, as the same character in another font, and
 // matches when it is like one of them; one that no font has must at
-// least set some ink. ACCEPTED lists "U+CODE text|math reason" (or a
-// range U+CODE..U+CODE) for the differences that are right; a listed
+// least set some ink. ACCEPTED lists "U+CODE text|math|both reason" (or a
+// range U+CODE..U+CODE) for the differences that are right, and for
+// wrong shapes not yet mended, whose reason begins "to fix"; a listed
 // difference that is compared and no longer differs is reported too, so
 // the list stays true.
 #include <algorithm>
@@ -333,6 +334,7 @@ std::string kind_class(const std::string& kind) {
 
 struct accepted_list {
   std::set<std::string> keys;  // "CODE class"
+  std::set<std::string> to_fix;  // those whose reason begins "to fix"
 };
 
 accepted_list read_accepted(const std::string& path) {
@@ -342,8 +344,9 @@ accepted_list read_accepted(const std::string& path) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string code, which;
-    fields >> code >> which;
+    std::string code, which, reason;
+    fields >> code >> which >> std::ws;
+    std::getline(fields, reason);
     // U+XXXX, or a range U+XXXX..U+YYYY
     if (code.rfind("U+", 0) != 0) continue;
     std::size_t dots = code.find("..U+");
@@ -352,7 +355,11 @@ accepted_list read_accepted(const std::string& path) {
     for (int c = first; c <= last && c - first < 0x1000; ++c) {
       char hex[16];
       std::snprintf(hex, sizeof hex, c > 0xFFFF ? "%05X" : "%04X", c);
-      list.keys.insert(std::string(hex) + " " + which);
+      for (const std::string& kind_class : {std::string("text"), std::string("math")}) {
+        if (which != kind_class && which != "both") continue;
+        list.keys.insert(std::string(hex) + " " + kind_class);
+        if (reason.rfind("to fix", 0) == 0) list.to_fix.insert(std::string(hex) + " " + kind_class);
+      }
     }
   }
   return list;
@@ -495,7 +502,7 @@ int main(int argc, char** argv) {
   for (const std::string& code : unreferenced) std::cout << " U+" << code;
   std::cout << "\n"
             << "accepted differences: " << differing_accepted.size() << " (characters and kind classes, "
-            << accepted.keys.size() << " listed)\n"
+            << accepted.keys.size() << " listed, " << accepted.to_fix.size() << " of them wrong shapes still to fix)\n"
             << "differences not accepted: " << failures.size() << "\n";
   for (const std::string& f : failures) std::cout << "  " << f << "\n";
   for (const std::string& key : stale) std::cout << "  listed as different but matching: U+" << key << "\n";
