@@ -35,20 +35,25 @@
 
 namespace {
 
-struct bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<bool> ink;  // row by row
-  bool at(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height && ink[y * width + x];
-  }
-};
-
 struct box {
   int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
   bool empty() const { return right < left; }
   int width() const { return right - left + 1; }
   int height() const { return bottom - top + 1; }
+};
+
+// A page's ink, kept only around its ink box, in the page's coordinates.
+struct bitmap {
+  box ink_box;
+  int ink_count = 0;
+  int left = 0, top = 0, width = 0, height = 0;  // what is kept
+  std::vector<unsigned char> ink, near;          // near: ink within one pixel
+  bool get(const std::vector<unsigned char>& plane, int x, int y) const {
+    x -= left, y -= top;
+    return x >= 0 && y >= 0 && x < width && y < height && plane[y * width + x];
+  }
+  bool at(int x, int y) const { return get(ink, x, y); }
+  bool near_at(int x, int y) const { return get(near, x, y); }
 };
 
 std::optional<bitmap> read_pgm(const std::string& path) {
@@ -64,43 +69,47 @@ std::optional<bitmap> read_pgm(const std::string& path) {
   if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) {
     return std::nullopt;
   }
-  bitmap b{width, height, std::vector<bool>(pixels.size())};
-  for (std::size_t i = 0; i < pixels.size(); ++i) b.ink[i] = pixels[i] < 128;
+  bitmap b;
+  box& r = b.ink_box;
+  r = {width, height, -1, -1};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (pixels[y * width + x] >= 128) continue;
+      ++b.ink_count;
+      r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+      r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
+    }
+  }
+  if (r.empty()) return b;
+  // The ink box and a blank margin of two pixels, room for the near plane.
+  b.left = r.left - 2, b.top = r.top - 2, b.width = r.width() + 4, b.height = r.height() + 4;
+  b.ink.assign(static_cast<std::size_t>(b.width) * b.height, 0);
+  b.near = b.ink;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) {
+      if (pixels[y * width + x] >= 128) continue;
+      b.ink[(y - b.top) * b.width + x - b.left] = 1;
+      for (int ny = -1; ny <= 1; ++ny) {
+        for (int nx = -1; nx <= 1; ++nx) b.near[(y - b.top + ny) * b.width + x - b.left + nx] = 1;
+      }
+    }
+  }
   return b;
 }
 
-box ink_box(const bitmap& b) {
-  box r{b.width, b.height, -1, -1};
-  for (int y = 0; y < b.height; ++y) {
-    for (int x = 0; x < b.width; ++x) {
-      if (!b.at(x, y)) continue;
-      r.left = std::min(r.left, x);
-      r.right = std::max(r.right, x);
-      r.top = std::min(r.top, y);
-      r.bottom = std::max(r.bottom, y);
-    }
-  }
-  return r;
-}
-
-int ink_count(const bitmap& b) { return static_cast<int>(std::count(b.ink.begin(), b.ink.end(), true)); }
-
 bool close(int a, int b, int slack) { return std::abs(a - b) <= slack; }
 
-// Ink of a that b has nothing of within one pixel, with b moved by (ox, oy).
-int unmatched_ink(const bitmap& a, const box& ba, const bitmap& b, int ox, int oy) {
+// Whether at most limit pixels of a's ink have none of b's within one
+// pixel, with b moved by (ox, oy).
+bool mostly_near(const bitmap& a, const bitmap& b, int ox, int oy, int limit) {
+  const box& ba = a.ink_box;
   int unmatched = 0;
   for (int y = ba.top; y <= ba.bottom; ++y) {
     for (int x = ba.left; x <= ba.right; ++x) {
-      if (!a.at(x, y)) continue;
-      bool near = false;
-      for (int ny = -1; ny <= 1 && !near; ++ny) {
-        for (int nx = -1; nx <= 1 && !near; ++nx) near = b.at(x + ox + nx, y + oy + ny);
-      }
-      unmatched += !near;
+      if (a.at(x, y) && !b.near_at(x + ox, y + oy) && ++unmatched > limit) return false;
     }
   }
-  return unmatched;
+  return true;
 }
 
 // Same glyph: about the same size and height above the baseline, and,
@@ -109,7 +118,7 @@ int unmatched_ink(const bitmap& a, const box& ba, const bitmap& b, int ox, int o
 // other within one pixel. That forgives a stroke a pixel thicker or a
 // shape a pixel off, not a missing dot, a mirror image or another arrow.
 bool same_glyph(const bitmap& a, const bitmap& b) {
-  box ba = ink_box(a), bb = ink_box(b);
+  const box &ba = a.ink_box, &bb = b.ink_box;
   if (ba.empty() || bb.empty()) return ba.empty() && bb.empty();
   auto size_slack = [](int n) { return std::max(2, n / 8); };
   if (!close(ba.width(), bb.width(), size_slack(ba.width())) ||
@@ -117,13 +126,11 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
       !close(ba.bottom, bb.bottom, 3)) {
     return false;
   }
-  const int ink_a = ink_count(a), ink_b = ink_count(b);
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
       int ox = bb.left - ba.left + dx, oy = bb.top - ba.top + dy;
       // a's pixel (x, y) lies on b's (x + ox, y + oy), and back.
-      if (unmatched_ink(a, ba, b, ox, oy) * 10 <= ink_a &&
-          unmatched_ink(b, bb, a, -ox, -oy) * 10 <= ink_b) {
+      if (mostly_near(a, b, ox, oy, a.ink_count / 10) && mostly_near(b, a, -ox, -oy, b.ink_count / 10)) {
         return true;
       }
     }
@@ -203,7 +210,7 @@ void count_pieces(const bitmap& b, shape& s) {
 
 shape normalised(const bitmap& b) {
   const unsigned short far = 60000;
-  shape s{ink_box(b), 0, 0, std::vector<bool>(grid * grid), std::vector<unsigned short>(grid * grid, far), 0};
+  shape s{b.ink_box, 0, 0, std::vector<bool>(grid * grid), std::vector<unsigned short>(grid * grid, far), 0};
   if (s.ink.empty()) return s;
   count_pieces(b, s);
   // Sums of ink over [0, x) x [0, y) of the box.
@@ -467,7 +474,7 @@ int main(int argc, char** argv) {
     } else {
       unreferenced.insert(p.code);
       against = "sets nothing";
-      matched = !ink_box(*mine).empty();
+      matched = !mine->ink_box.empty();
     }
     if (matched) {
       matching += refs != references.end() || fonts != opentype.end();

@@ -9,7 +9,8 @@
 # proof_document names, set by LuaLaTeX.
 #
 # Usage: proof.sh MXRPLENT PROOF_DOCUMENT GLYPH_COMPARE LIBRARY_DIR WORK_DIR
-# LuaLaTeX keeps its font cache in $PROOF_LUATEX_CACHE, else in WORK_DIR.
+# LuaLaTeX keeps its font cache in $PROOF_LUATEX_CACHE, else in WORK_DIR;
+# $PROOF_ACCEPTED may name another list of accepted differences.
 set -euo pipefail
 
 # The replacer's math forms. "on": a letter follows each character in math
@@ -23,7 +24,7 @@ replacer_math_forms=${PROOF_REPLACER_MATH_FORMS:-on}
 here=$(dirname "$(realpath "$0")")
 mxrplent=$(realpath "$1") proof_document=$(realpath "$2") glyph_compare=$(realpath "$3")
 library_dir=$(realpath "$4") work_dir=$5
-accepted=$here/accepted-differences.txt
+accepted=${PROOF_ACCEPTED:-$here/accepted-differences.txt}
 resolution=400
 skip=77
 
@@ -55,6 +56,13 @@ if [ -n "$missing_fonts" ]; then
 fi
 export TEXINPUTS="$here:$library_dir:"
 started=$(date +%s)
+# The OpenType references need nothing of the rest: LuaLaTeX sets them
+# meanwhile. Its font cache takes seconds to build, so it may outlive the run.
+export TEXMFVAR=${PROOF_LUATEX_CACHE:-$work_dir/luatex-cache}
+export TEXMFCACHE=$TEXMFVAR
+lualatex -interaction=nonstopmode -file-line-error reference-opentype.tex > /dev/null 2>&1 &
+opentype=$!
+trap '[ -z "$opentype" ] || kill "$opentype" 2> /dev/null || true' EXIT
 
 pdflatex_run() {
   pdflatex -interaction=nonstopmode -file-line-error "$@" > /dev/null 2>&1 || true
@@ -92,10 +100,8 @@ pdflatex -draftmode -interaction=nonstopmode -file-line-error reference.tex > /d
 awk 'FILENAME == ARGV[1] { unset[$1] = 1; next } !(FNR in unset)' reference-unset.txt reference-all.tex > reference.tex
 pdflatex_run reference.tex
 pdflatex_run "$here/reference-tx.tex"
-# LuaLaTeX's font cache: building it takes seconds, so it may outlive the run.
-export TEXMFVAR=${PROOF_LUATEX_CACHE:-$work_dir/luatex-cache}
-export TEXMFCACHE=$TEXMFVAR
-lualatex -interaction=nonstopmode -file-line-error reference-opentype.tex > /dev/null 2>&1 || true
+wait $opentype || true
+opentype=
 
 # Every region kind of every character has a line of its own, so an error
 # with a line number names them.
