@@ -141,8 +141,9 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
 // The same character in another font (the OpenType references). Fonts
 // differ in proportions, stroke weight, serifs and the size of arrow
 // heads; another character differs in its parts. So: the same number of
-// ink pieces and of holes, proportions, size and height within a factor
-// of 1.6, and, with both ink boxes stretched to a 48 x 48 grid, at most
+// ink pieces and of holes, proportions and size within a factor of 1.6,
+// the middle's height within a third of the size, and, with both ink
+// boxes stretched to a 48 x 48 grid, at most
 // 5% of either's ink and no patch of more than 20 cells farther than four
 // cells (four pixels for a small glyph) from the other's ink: a missing
 // stem, a second feather, a bar that sticks out of a circle, a slant or a

@@ -83,6 +83,7 @@ done
 shape_codes=()
 for shape in "${shapes[@]}"; do shape_codes+=($((16#${shape%%|*}))); done
 accepted=$work_dir/accepted-differences.txt
+mkdir -p "$work_dir"
 while IFS= read -r line; do
   range=${line%% *} keep=true
   if [[ $range =~ ^U\+([0-9A-F]+)(\.\.U\+([0-9A-F]+))?$ ]]; then
@@ -94,7 +95,8 @@ while IFS= read -r line; do
   $keep && printf '%s\n' "$line"
 done < "$(dirname "$proof")/accepted-differences.txt" > "$accepted"
 
-# table NAME FIELD: one line a shape, the macro of the given field
+# shape_table NAME FIELD: the shapes, each with the macro of the given
+# field, as one table through proof.sh; its status in shape_status.
 shape_table() {
   local library_dir=$work_dir/$1/lib shape code macro
   mkdir -p "$library_dir"
