@@ -17,8 +17,8 @@
 // least set some ink. ACCEPTED lists "U+CODE text|math|both reason" (or a
 // range U+CODE..U+CODE) for the differences that are right, and for
 // wrong shapes not yet mended, whose reason begins "to fix"; a listed
-// difference that is compared and no longer differs is reported too, so
-// the list stays true.
+// difference that is compared with a reference and no longer differs is
+// reported too, so the list stays true.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -452,9 +452,10 @@ int main(int argc, char** argv) {
       ++unreadable;
       continue;
     }
-    compared.insert(key);
     auto refs = references.find(p.code);
     auto fonts = opentype.find(p.code);
+    // Only a reference glyph shows that a listed difference is gone.
+    if (refs != references.end() || fonts != opentype.end()) compared.insert(key);
     bool matched = false;
     std::string against;
     if (refs != references.end()) {

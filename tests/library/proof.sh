@@ -10,7 +10,8 @@
 #
 # Usage: proof.sh MXRPLENT PROOF_DOCUMENT GLYPH_COMPARE LIBRARY_DIR WORK_DIR
 # LuaLaTeX keeps its font cache in $PROOF_LUATEX_CACHE, else in WORK_DIR;
-# $PROOF_ACCEPTED may name another list of accepted differences.
+# $PROOF_ACCEPTED may name another list of accepted differences, and
+# PROOF_OPENTYPE=off leaves the OpenType references out.
 set -euo pipefail
 
 # The replacer's math forms. "on": a letter follows each character in math
@@ -20,6 +21,7 @@ set -euo pipefail
 # follows in math regions and text math regions are set inside
 # \mathrm{...}, which a replacer writing bare math forms passes.
 replacer_math_forms=${PROOF_REPLACER_MATH_FORMS:-on}
+opentype_references=${PROOF_OPENTYPE:-on}
 
 here=$(dirname "$(realpath "$0")")
 mxrplent=$(realpath "$1") proof_document=$(realpath "$2") glyph_compare=$(realpath "$3")
@@ -49,7 +51,7 @@ cd "$work_dir"
 "$proof_document" opentype < "$library_dir/mxents.txt" > reference-opentype.tex
 missing_fonts=$(sed -n 's/^\\referencefont{[^}]*}{\([^}]*\)}{\([^}]*\)}$/\1 \2/p' reference-opentype.tex |
   while read -r file package; do [ -n "$(kpsewhich "$file")" ] || echo "$file ($package)"; done)
-if [ -n "$missing_fonts" ]; then
+if [ "$opentype_references" = on ] && [ -n "$missing_fonts" ]; then
   echo "OpenType fonts missing:" $missing_fonts
   [ "${CI:-}" = true ] && exit 1
   exit $skip
@@ -60,8 +62,15 @@ started=$(date +%s)
 # meanwhile. Its font cache takes seconds to build, so it may outlive the run.
 export TEXMFVAR=${PROOF_LUATEX_CACHE:-$work_dir/luatex-cache}
 export TEXMFCACHE=$TEXMFVAR
-lualatex -interaction=nonstopmode -file-line-error reference-opentype.tex > /dev/null 2>&1 &
-opentype=$!
+opentype=
+if [ "$opentype_references" = on ]; then
+  lualatex -interaction=nonstopmode -file-line-error reference-opentype.tex > /dev/null 2>&1 &
+  opentype=$!
+else
+  : > reference-opentype-pages.txt
+  : > reference-opentype-fonts.txt
+  : > reference-opentype.log
+fi
 trap '[ -z "$opentype" ] || kill "$opentype" 2> /dev/null || true' EXIT
 
 pdflatex_run() {
@@ -100,7 +109,7 @@ pdflatex -draftmode -interaction=nonstopmode -file-line-error reference.tex > /d
 awk 'FILENAME == ARGV[1] { unset[$1] = 1; next } !(FNR in unset)' reference-unset.txt reference-all.tex > reference.tex
 pdflatex_run reference.tex
 pdflatex_run "$here/reference-tx.tex"
-wait $opentype || true
+[ -z "$opentype" ] || wait $opentype || true
 opentype=
 
 # Every region kind of every character has a line of its own, so an error
@@ -177,7 +186,8 @@ status=0
   tee -a figures.txt || status=1
 figure "references: $(wc -l < reference-pages.txt) from LaTeX's tables and amssymb/stmaryrd," \
      "$(wc -l < reference-tx-pages.txt) from txfonts, $(wc -l < reference-unset.txt) named but not settable"
-figure "OpenType references: $(wc -l < reference-opentype-pages.txt) glyphs of" \
-     "$(awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $2, $3 }' reference-opentype-fonts.txt)"
+[ "$opentype_references" = off ] ||
+  figure "OpenType references: $(wc -l < reference-opentype-pages.txt) glyphs of" \
+       "$(awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $2, $3 }' reference-opentype-fonts.txt)"
 figure "proof time: $(($(date +%s) - started)) s"
 exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The proof catches each kind of bad macro: one-entry tables, each run
-# through proof.sh, which must pass on the good ones and fail on the rest;
-# and the wrong shapes of characters compared with OpenType glyphs.
+# through proof.sh without the OpenType references, which must pass on the
+# good ones and fail on the rest; and the wrong shapes of characters
+# compared with OpenType glyphs.
 # U+E000 is named by no reference, so only typesetting is checked there;
 # U+2026, U+2192 and U+21D6 have reference glyphs.
 #
@@ -64,7 +65,7 @@ for i in "${!cases[@]}"; do
   printf '0x%s\tcase                     "%s"\n' "$code" "$macro" > "$library_dir/mxents.txt"
 
   set +e
-  bash "$proof" "$mxrplent" "$proof_document" "$glyph_compare" "$library_dir" \
+  PROOF_OPENTYPE=off bash "$proof" "$mxrplent" "$proof_document" "$glyph_compare" "$library_dir" \
     "$work_dir/case$i/proof" > "$work_dir/case$i/output"
   status=$?
   set -e
