@@ -153,7 +153,8 @@ void write_reference(std::ostream& out, const code_point_map& table,
   out << "\\end{document}\n";
 }
 
-// Closest to Computer Modern first; each one a Debian package.
+// The reference fonts, each from a Debian package: Computer Modern's own
+// design first, then the two with the widest reach.
 struct opentype_font {
   const char* tag;
   const char* file;
