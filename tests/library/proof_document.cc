@@ -17,6 +17,11 @@
 //     The same characters as LaTeX's own tables set them: each one that
 //     utf8 inputenc knows, in text, and each one that the math table
 //     names with a command defined here, in math; one page each.
+//
+//   proof_document opentype < mxents.txt > reference-opentype.tex
+//     The same characters for LuaLaTeX, each set alone from every
+//     OpenType font below that has a glyph for it: the reference of the
+//     characters that LaTeX's tables cannot set.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -148,8 +153,35 @@ void write_reference(std::ostream& out, const code_point_map& table,
   out << "\\end{document}\n";
 }
 
+// The reference fonts, each from a Debian package: Computer Modern's own
+// design first, then the two with the widest reach.
+struct opentype_font {
+  const char* tag;
+  const char* file;
+  const char* package;
+};
+const opentype_font opentype_fonts[] = {
+    {"lm-math", "latinmodern-math.otf", "fonts-lmodern"},
+    {"lm-roman", "lmroman10-regular.otf", "fonts-lmodern"},
+    {"stix-math", "STIXMath-Regular.otf", "fonts-stix"},
+    {"freeserif", "FreeSerif.otf", "fonts-freefont-otf"},
+};
+
+void write_opentype_reference(std::ostream& out, const code_point_map& table) {
+  out << "\\documentclass{article}\n"
+         "\\input{proof-pages}\n";
+  for (const opentype_font& font : opentype_fonts) {
+    out << "\\referencefont{" << font.tag << "}{" << font.file << "}{" << font.package << "}\n";
+  }
+  out << "\\begin{document}\n";
+  for (const auto& [code_point, wanted] : proven_characters(table)) {
+    out << "\\referenceglyph{" << hex(code_point) << "}\n";
+  }
+  out << "\\end{document}\n";
+}
+
 int usage() {
-  report("usage: proof_document proof [plain-text-math] | reference UNICODE_MATH_TABLE");
+  report("usage: proof_document proof [plain-text-math] | reference UNICODE_MATH_TABLE | opentype");
   return 2;
 }
 
@@ -173,6 +205,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     write_reference(std::cout, table, math_table_names(math_table));
+    return 0;
+  }
+  if (mode == "opentype" && argc == 2) {
+    write_opentype_reference(std::cout, table);
     return 0;
   }
   return usage();
