@@ -9,12 +9,21 @@
 // "NAME (mxfilters) VERSION", the line that --version prints.
 std::string version_line();
 
+// An option of one program's own that takes a value (--NAME=VALUE or
+// --NAME VALUE), stored in `value`.
+struct value_option {
+  const char* name;
+  std::string* value;
+};
+
 // Parses the options of argv with getopt_long. --help (or -h) writes
 // `usage` on standard output and exits 0; --version writes version_line()
-// and exits 0; an unknown option writes one line naming it and a line
+// and exits 0; the `own` options take their values; an unknown option, or
+// one of them without its value, writes one line naming it and a line
 // pointing at --help on standard error and exits 2. Returns the operands,
 // in order; "--" ends the options.
-std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage);
+std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage,
+                                            const std::vector<value_option>& own = {});
 
 // For a program that takes no operands: when `operands` is not empty,
 // reports the first as an extra operand, as parse_command_line reports an
