@@ -328,20 +328,21 @@ constexpr word_entry find_word(std::string_view name) {
 }
 static_assert(find_word("OE").text && find_word("ss").letter && !find_word("nonesuch").text);
 
+// The accents of the symbols, by the symbol's byte.
+constexpr std::array<const accent_mark*, 128> symbol_accents = [] {
+  std::array<const accent_mark*, 128> accents{};
+  for (const accent_mark& a : accent_marks)
+    if (a.command.size() == 1) accents[static_cast<unsigned char>(a.command[0])] = &a;
+  return accents;
+}();
+
 // The accent of a command ("'" or "v"), or nullptr if it is none.
 constexpr const accent_mark* find_accent(std::string_view command) {
+  if (command.size() == 1) return symbol_accents[static_cast<unsigned char>(command[0]) & 0x7f];
   for (const accent_mark& a : accent_marks)
     if (a.command == command) return &a;
   return nullptr;
 }
-
-// The marks of the accent symbols, by the symbol's byte.
-constexpr std::array<char32_t, 128> symbol_marks = [] {
-  std::array<char32_t, 128> marks{};
-  for (const accent_mark& a : accent_marks)
-    if (a.command.size() == 1) marks[static_cast<unsigned char>(a.command[0])] = a.mark;
-  return marks;
-}();
 
 // The same for the ASCII letters, looked up directly: by mark (a
 // combining mark is U+0300 to U+036F) and letter.

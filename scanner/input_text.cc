@@ -1,5 +1,6 @@
 #include "input_text.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,13 +11,20 @@ constexpr std::string_view replacement = "\xef\xbf\xbd";  // U+FFFD
 
 constexpr uint64_t repeated(uint8_t byte) { return 0x0101010101010101ull * byte; }
 
-// Whether a word of 8 bytes holds a byte that is not plain printable
-// ASCII: a high bit, a byte below 0x20, or DEL.
-bool needs_look(uint64_t w) {
+// The bytes of a word of 8 that are not plain printable ASCII (a high
+// bit, a byte below 0x20, or DEL), as their top bits. Bytes after the
+// first such byte may be marked wrongly, the first never.
+uint64_t look_mask(uint64_t w) {
   uint64_t below_space = (w - repeated(0x20)) & ~w;
   uint64_t del = w ^ repeated(0x7f);
   del = (del - repeated(0x01)) & ~del;
-  return ((w | below_space | del) & repeated(0x80)) != 0;
+  return (w | below_space | del) & repeated(0x80);
+}
+
+// Where the first marked byte of a mask is, in a word read from memory.
+unsigned first_marked(uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_ctzll(mask) / 8;
+  else return __builtin_clzll(mask) / 8;
 }
 
 // A UTF-8 sequence at p of at most `available` bytes: its length and
@@ -59,7 +67,7 @@ input_text::~input_text() {
   if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
 }
 
-void input_text::decode(std::string_view block, bool first_block, std::string& out) {
+bool input_text::decode(std::string_view block, bool first_block, std::string& out) {
   if (first_block) {
     line_ = 1;
     control_line_ = 0;
@@ -67,8 +75,9 @@ void input_text::decode(std::string_view block, bool first_block, std::string& o
     in_escape_ = false;
     at_file_start_ = true;
   }
-  if (encoding_.empty()) check(block.data(), block.size(), out);
-  else convert(block, out);
+  if (encoding_.empty()) return check(block.data(), block.size(), out);
+  convert(block, out);
+  return true;
 }
 
 void input_text::end_file(std::string& out) {
@@ -97,7 +106,8 @@ void input_text::convert(std::string_view block, std::string& out) {
     size_t to_left = converted_.size();
     size_t result = iconv(converter_, &in, &in_left, &to, &to_left);
     int error = errno;
-    check(converted_.data(), static_cast<size_t>(to - converted_.data()), out);
+    size_t length = static_cast<size_t>(to - converted_.data());
+    if (!check(converted_.data(), length, out)) out.append(converted_.data(), length);
     if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
     if (error == EINVAL) {
       unconverted_.assign(in, in_left);
@@ -109,12 +119,15 @@ void input_text::convert(std::string_view block, std::string& out) {
   }
 }
 
-// UTF-8 as it stands, 8 bytes at a time where they are plain ASCII.
-void input_text::check(const char* bytes, size_t length, std::string& out) {
+// UTF-8 as it stands, 8 bytes at a time where they are plain ASCII. Only
+// a byte that changes makes a copy.
+bool input_text::check(const char* bytes, size_t length, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* end = p + length;
+  bool changed = false;
   if (!incomplete_.empty()) {
     // The sequence that the last block cut, with what this one adds.
+    changed = true;
     unsigned char joined[4];
     size_t have = incomplete_.size();
     std::memcpy(joined, incomplete_.data(), have);
@@ -123,29 +136,36 @@ void input_text::check(const char* bytes, size_t length, std::string& out) {
     sequence s = read_sequence(joined, have + added);
     if (s.length == -1 && p + added == end) {
       incomplete_.assign(reinterpret_cast<char*>(joined), have + added);
-      return;
+      return true;
     }
     incomplete_.clear();
     if (s.length > 0) {
-      check_character(joined, static_cast<size_t>(s.length), out);
+      if (keeps_character(joined, static_cast<size_t>(s.length)))
+        out.append(reinterpret_cast<char*>(joined), static_cast<size_t>(s.length));
       p += s.length - static_cast<int>(have);
     } else {
       invalid_byte(joined[0], out);
       // The bytes after the lead are looked at again.
-      for (size_t i = 1; i < have; ++i) check(reinterpret_cast<char*>(joined + i), 1, out);
+      for (size_t i = 1; i < have; ++i)
+        if (!check(reinterpret_cast<char*>(joined + i), 1, out)) out += static_cast<char>(joined[i]);
     }
   }
-  // A byte order mark says only that the file is UTF-8.
   if (at_file_start_ && p < end && *p != 0xef) at_file_start_ = false;
-  const unsigned char* run = p;
+  const unsigned char* run = p;  // kept bytes not yet copied
+  auto drop = [&](const unsigned char* from) {
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(from - run));
+    changed = true;
+  };
   while (p < end) {
     if (!in_escape_ && end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
-      if (!needs_look(word)) {
+      uint64_t mask = look_mask(word);
+      if (mask == 0) {
         p += 8;
         continue;
       }
+      p += first_marked(mask);
     }
     unsigned char c = *p;
     bool plain = !in_escape_ && c >= 0x20 && c < 0x7f;
@@ -154,47 +174,54 @@ void input_text::check(const char* bytes, size_t length, std::string& out) {
       ++p;
       continue;
     }
-    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (c >= 0x80) {
       sequence s = read_sequence(p, static_cast<size_t>(end - p));
       if (s.length == -1) {
+        drop(p);
         incomplete_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-        return;
+        return true;
       }
       if (s.length == 0) {
+        drop(p);
         invalid_byte(c, out);
-        ++p;
-      } else {
-        check_character(p, static_cast<size_t>(s.length), out);
+        run = ++p;
+      } else if (keeps_character(p, static_cast<size_t>(s.length))) {
         p += s.length;
+      } else {
+        drop(p);
+        run = p += s.length;
       }
     } else if (in_escape_ && c >= 0x20 && c < 0x7f) {
+      drop(p);
       in_escape_ = c < 0x30;  // intermediate bytes, then one final byte
-      ++p;
+      run = ++p;
     } else if (in_escape_ && c == '\n') {
       in_escape_ = false;  // an escape sequence cut by a line end
     } else {
+      drop(p);
       in_escape_ = c == 0x1b;
       control_character(c);
-      ++p;
+      run = ++p;
     }
-    run = p;
   }
-  out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  if (changed) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  return changed;
 }
 
-void input_text::check_character(const unsigned char* p, size_t length, std::string& out) {
+// Whether a whole sequence stays: not a character XML forbids, nor the
+// byte order mark at the start of a file.
+bool input_text::keeps_character(const unsigned char* p, size_t length) {
   sequence s = read_sequence(p, length);
   in_escape_ = false;
   if (at_file_start_) {
     at_file_start_ = false;
-    if (s.code == 0xfeff) return;
+    if (s.code == 0xfeff) return false;
   }
   if (is_forbidden(s.code)) {
     control_character(s.code);
-    return;
+    return false;
   }
-  out.append(reinterpret_cast<const char*>(p), length);
+  return true;
 }
 
 void input_text::invalid_byte(unsigned char byte, std::string& out) {

@@ -26,9 +26,10 @@ class input_text {
   // Whether iconv converts from the encoding.
   bool usable() const { return encoding_.empty() || converter_ != reinterpret_cast<iconv_t>(-1); }
 
-  // Appends the text of the next `block` of the current file to `out`;
-  // the file's first block starts it afresh.
-  void decode(std::string_view block, bool first_block, std::string& out);
+  // The text of the next `block` of the current file; the file's first
+  // block starts it afresh. Returns false if that is the block as it
+  // stands, with nothing appended to `out`; else appends the text to it.
+  bool decode(std::string_view block, bool first_block, std::string& out);
   // The current file has ended: what it left unfinished is invalid.
   void end_file(std::string& out);
 
@@ -37,8 +38,8 @@ class input_text {
 
  private:
   void convert(std::string_view block, std::string& out);
-  void check(const char* bytes, size_t length, std::string& out);
-  void check_character(const unsigned char* p, size_t length, std::string& out);
+  bool check(const char* bytes, size_t length, std::string& out);
+  bool keeps_character(const unsigned char* p, size_t length);
   void invalid_byte(unsigned char byte, std::string& out);
   void control_character(char32_t c);
 

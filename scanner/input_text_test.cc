@@ -19,8 +19,10 @@ decoded decode(const std::string& file, size_t block = 8192, const std::string& 
     result.reports += std::to_string(line) + ": " + std::string(what) + "\n";
   });
   EXPECT_TRUE(text.usable()) << encoding;
-  for (size_t at = 0; at < file.size(); at += block)
-    text.decode(std::string_view(file).substr(at, block), at == 0, result.text);
+  for (size_t at = 0; at < file.size(); at += block) {
+    std::string_view part = std::string_view(file).substr(at, block);
+    if (!text.decode(part, at == 0, result.text)) result.text += part;
+  }
   text.end_file(result.text);
   EXPECT_EQ(text.reported(), !result.reports.empty());
   return result;
@@ -90,11 +92,11 @@ TEST(InputText, FilesStartAfresh) {
   input_text text("", [&](int64_t line, std::string_view what) {
     reports += std::to_string(line) + ": " + std::string(what) + "\n";
   });
-  for (std::string file : {"a\n\xe9\n\xe9", "\xe9\xc3"}) {
-    text.decode(file, true, out);
+  for (std::string file : {"a\n\xe9\n\xe9", "\xe9\xc3", "ok"}) {
+    if (!text.decode(file, true, out)) out += file;
     text.end_file(out);
   }
-  EXPECT_EQ(out, "a\n" + fffd + "\n" + fffd + fffd + fffd);
+  EXPECT_EQ(out, "a\n" + fffd + "\n" + fffd + fffd + fffd + "ok");
   EXPECT_EQ(reports,
             "2: not UTF-8 (byte 0xe9); name the encoding with --input-encoding\n"
             "1: not UTF-8 (byte 0xe9); name the encoding with --input-encoding\n");

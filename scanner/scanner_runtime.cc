@@ -37,12 +37,10 @@ struct input_state {
   int64_t line_ends_made = 0;
   std::vector<file_start> file_starts;
   size_t current_file = SIZE_MAX;
-  // Checked text: the decoder, the text made and not yet taken, and the
-  // block read for it.
+  // Checked text: the decoder, and the text made and not yet taken.
   std::optional<input_text> text;
   std::string made;
   size_t made_taken = 0;
-  std::array<char, 8192> raw{};
   // What each stand-in byte stood for, by input offset. The scanner's
   // buffer (16384 bytes, never enlarged) only holds the last bytes read,
   // so a window twice its size is enough.
@@ -139,14 +137,15 @@ size_t read_plain(char* buffer, size_t size) {
 }
 
 // The next block of checked text: made from blocks of the input until
-// there is some, or the input has ended.
+// there is some, or the input has ended. A block that the checks keep as
+// it is stays where it was read.
 size_t read_checked(char* buffer, size_t size) {
   std::string& made = input.made;
   while (input.made_taken == made.size()) {
     made.clear();
     input.made_taken = 0;
     size_t file;
-    size_t n = read_raw(input.raw.data(), input.raw.size(), file);
+    size_t n = read_raw(buffer, size, file);
     bool other_file = n == 0 || file != input.current_file;
     if (other_file && input.current_file != SIZE_MAX) input.text->end_file(made);
     note_made(made.data(), made.size());
@@ -155,9 +154,15 @@ size_t read_checked(char* buffer, size_t size) {
       if (made.empty()) return 0;
       break;
     }
-    size_t before = made.size();
     if (other_file) begin_file(file);
-    input.text->decode(std::string_view(input.raw.data(), n), other_file, made);
+    size_t before = made.size();
+    if (!input.text->decode(std::string_view(buffer, n), other_file, made)) {
+      if (before == 0) {
+        note_made(buffer, n);
+        return n;
+      }
+      made.append(buffer, n);
+    }
     note_made(made.data() + before, made.size() - before);
   }
   size_t n = std::min(size, made.size() - input.made_taken);

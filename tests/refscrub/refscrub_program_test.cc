@@ -400,6 +400,7 @@ TEST(RefscrubControlWords, UnknownCommandsAndTheExportersCommands) {
       {"\\booktitle{A}{B} \\unknown x \\etal{} y", "AB unknown x etal y"},
       {"Fran\\ifmmode \\mbox{\\c{c}}\\else \\c{c}\\fi{}ois", "Fran&#xe7;ois"},
       {"\\ifmmode x\\ifx a b\\fi y\\else z\\fi.", "z."},
+      {"Fun with \\ifmmode, part 2", "Fun with ifmmode, part 2"},  // named, not used
       {"\\href{http://x.org/a%20b}{the text}", "the text"},
       {"\\noopsort{1983}Knuth {{\\vphantom}}GaAs\\vphantom{} \\phantom{x}y", "Knuth GaAs y"},
       {"low\\hyp cost H\\textsubscript{2}O", "low-cost H<sub>2</sub>O"},
@@ -572,7 +573,8 @@ TEST(RefscrubUnclosed, ArgumentsAndConditionals) {
        "refscrub: line 2: unclosed \\label argument at end of paragraph\n"
        "refscrub: line 5: unclosed \\hspace argument at end of input\n"},
       {"\\begin{x \\href{u", "", "refscrub: line 1: unclosed \\begin argument at end of input\n"},
-      {"\\ifmmode a", "", "refscrub: line 1: unclosed \\ifmmode at end of input\n"},
+      {"x\\iffalse a \\else b", "x", "refscrub: line 1: unclosed \\iffalse at end of input\n"},
+      {"\\ifmmode a \\iffalse b\\else", "", "refscrub: line 1: unclosed \\ifmmode at end of input\n"},
   });
 }
 
