@@ -406,6 +406,10 @@ TEST(RefscrubControlWords, UnknownCommandsAndTheExportersCommands) {
       {"low\\hyp cost H\\textsubscript{2}O", "low-cost H<sub>2</sub>O"},
       {"\\foreignlanguage{ngerman}{Stra\\ss e} \\mbox{a} \\hbox{b}", "Stra&#xdf;e a b"},
       {"Vil\\cprime ni\\par Next", "Vil&#x2b9;ni Next"},
+      // what TUGboat's and DANTE's bibliographies use
+      {"{\\tt\\char`\\\\let} \\char\"41\\char65 {\\tt\\bs x} \\dante{} {\\string:} {\\KOMAScript}",
+       "&#x5c;let AA &#x5c;x DANTE : KOMA-Script"},
+      {"{\\noop{isozaki}Iso}zaki G\\a'el", "Isozaki G&#xe9;l"},
   });
 }
 
