@@ -429,7 +429,8 @@ TEST(RefscrubRules, BblFiles) {
       {"\\begin{thebibliography}{10}\n\n\\bibitem{knuth:84}\nD.~E. Knuth.\n\\newblock {\\em The\n  {\\TeX}book}.\n\\newblock "
        "Addison-Wesley, 1984.\n\n\\bibitem{lamport}\nL.~Lamport.\n\n\\end{thebibliography}",
        "\n\n[1]\nD.&#160;E. Knuth.\n <em>The\n  TeXbook</em>.\n Addison-Wesley, 1984.\n\n[2]\nL.&#160;Lamport.\n\n"},
-      {"\\bibitem[Kn{\\\"u}84]{knuth:84}\nD. Knuth", "[Kn&#xfc;84]\nD. Knuth"},
+      {"\\begin{thebibliography}{OX{\\singleletter{stoc}}83b}\n\\bibitem[Kn{\\\"u}84]{knuth:84}\nD. Knuth",
+       "\n[Kn&#xfc;84]\nD. Knuth"},
       {"\\providecommand{\\natexlab}[1]{#1}\n\\expandafter\\ifx\\csname urlstyle\\endcsname\\relax\n"
        "  \\providecommand{\\doi}[1]{doi: #1}\\else\n  \\providecommand{\\doi}{doi: \\begingroup \\urlstyle{rm}\\Url}\\fi\n"
        "1984\\natexlab{a}",
