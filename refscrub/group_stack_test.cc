@@ -26,6 +26,7 @@ void expect_round_trip(const std::vector<uint8_t>& nesting) {
 TEST(GroupStack, EveryNestingComesBack) {
   std::vector<uint8_t> alternating, repeated(100000, 4), mixed;
   for (int i = 0; i < 100000; ++i) alternating.push_back(i % 2 ? 1 : 8);
+  for (int i = 0; i < 300; ++i) mixed.insert(mixed.end(), static_cast<size_t>(i), static_cast<uint8_t>(i % 3));
   for (int i = 0; i < 5000; ++i) mixed.push_back(static_cast<uint8_t>((i * 7919) % 5));
   expect_round_trip(alternating);
   expect_round_trip(repeated);
@@ -37,8 +38,9 @@ TEST(GroupStack, MemoryPerLevel) {
   group_stack plain, elements;
   for (int i = 0; i < 1000000; ++i) plain.push(0, false, {});
   EXPECT_LE(plain.bytes(), 4u);
-  for (int i = 0; i < 100000; ++i) elements.push(i % 2 ? 1 : 3, true, {1 + i / 10, 7u * i});
-  EXPECT_LE(elements.bytes(), 100000u * 6);
+  // "\emph{{" on lines of ten: 7 bytes of input a level
+  for (int i = 0; i < 100000; ++i) elements.push(i % 2 ? 0 : 1, i % 2 == 0, {1 + i / 10, 7u * i});
+  EXPECT_LE(elements.bytes(), 100000u * 7 / 2);
 }
 
 }  // namespace
