@@ -88,10 +88,6 @@ int read_standard_input(char* buffer, int size) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 const std::string& file_name(size_t file) { return input.files->name(file); }
 
 // "PROG: " and the place: "FILE:LINE: " or "line LINE: ".
