@@ -10,20 +10,24 @@
 // "NAME (mxfilters) VERSION", the line that --version prints.
 std::string version_line();
 
-// An option of a program's own that takes no argument: seen sets *seen.
-struct flag_option {
+// An option of a program's own. With `value` it takes one (--NAME=VALUE
+// or --NAME VALUE), stored there; without, it is a flag that sets *seen.
+// `short_name` is optional (0 for none).
+struct program_option {
   const char* long_name;
-  char short_name;
-  bool* seen;
+  char short_name = 0;
+  bool* seen = nullptr;
+  std::string* value = nullptr;
 };
 
 // Parses the options of argv with getopt_long. --help (or -h) writes
 // `usage` on standard output and exits 0; --version writes version_line()
-// and exits 0; `flags` are the program's own; an unknown option writes one
-// line naming it and a line pointing at --help on standard error and
-// exits 2. Returns the operands, in order; "--" ends the options.
+// and exits 0; `own` are the program's own; an unknown option, or one of
+// them without its value, writes one line naming it and a line pointing at
+// --help on standard error and exits 2. Returns the operands, in order;
+// "--" ends the options.
 std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage,
-                                            std::initializer_list<flag_option> flags = {});
+                                            std::initializer_list<program_option> own = {});
 
 // For a program that takes no operands: when `operands` is not empty,
 // reports the first as an extra operand, as parse_command_line reports an

@@ -23,6 +23,10 @@ class input_files {
   // Whether any file could not be opened or read.
   bool failed() const { return failed_; }
 
+  // The file that the last read came from, as an index into the names.
+  size_t current_index() const { return next_ - 1; }
+  const std::string& name(size_t index) const { return names_[index]; }
+
  private:
   bool open_next();
   void close_current();

@@ -1,7 +1,8 @@
 // refscrub over arbitrary standard input. Besides ending cleanly, every
 // run must keep these: status 0 with nothing on standard error, or 1 with
-// one "unclosed" report a line, and the final newline; or status 2 with
-// one fatal line, which only an input of 8192 bytes or more can bring.
+// reports of the input's lines ("unclosed", control characters, bytes that
+// are not UTF-8), and the final newline; or status 2 with one fatal line,
+// which only an input of 8192 bytes or more can bring.
 // A run that ends is well-formed XML character data once wrapped in one
 // element; and no byte outside the texts that the rules write of their
 // own is ever written more often than the input holds it.
@@ -23,7 +24,8 @@ namespace {
 // The markup and fixed texts of the rules; the tables' texts are added.
 constexpr std::string_view fixed_texts =
     "&#x0123456789abcdef;&amp;<span width=\"0.2em\"/><sup></sup><u></u>&#160;&#8211;&#8212;"
-    "<m>{}</m><url></url><em></em>&lt;&gt;$%#-\n ()[]";  // [] and () of biblatex's wrappers
+    "<m>{}</m><url></url><em></em><sub></sub>&lt;&gt;$%#-\n ()[]"  // [] and () of biblatex's wrappers
+    "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
 
 std::array<bool, 256> vocabulary() {
   std::array<bool, 256> in{};
@@ -33,7 +35,7 @@ std::array<bool, 256> vocabulary() {
   add(fixed_texts);
   for (const text_word& w : text_words) add(w.text);
   for (const text_word& s : control_symbols) add(s.text);
-  for (const text_word& a : lone_accents) add(a.text);
+  for (const accent_mark& a : accent_marks) add(a.alone);
   return in;
 }
 
@@ -49,7 +51,9 @@ bool only_unclosed_reports(std::string_view err) {
     size_t end = err.find('\n', start);
     if (end == std::string_view::npos) return false;
     std::string_view line = err.substr(start, end - start);
-    if (!line.starts_with("refscrub: line ") || !line.ends_with(" at end of input")) return false;
+    bool input_report = line.ends_with(" at end of input") || line.ends_with(" at end of paragraph") ||
+                        line.ends_with(" dropped") || line.ends_with(" with --input-encoding");
+    if (!line.starts_with("refscrub: line ") || !input_report) return false;
     start = end + 1;
   }
   return true;

@@ -16,6 +16,7 @@ struct letter_word {
 struct accent_mark {
   std::string_view command;  // "'" or "v", without the backslash
   char32_t mark;             // the combining character
+  std::string_view alone;    // what it typesets on an empty argument
 };
 
 struct composition {
@@ -39,16 +40,20 @@ constexpr text_word text_words[] = {
     {"AA", "&#xc5;"},
     {"AMSLaTeX", "AMS-LaTeX"},
     {"AMSTeX", "AMS-TeX"},
+    {"AllTeX", "(La)TeX"},
     {"AmS", "AMS"},
     {"AmSLaTeX", "AMS-LaTeX"},
     {"AmSTeX", "AMS-TeX"},
     {"BibLaTeX", "BibLaTeX"},
     {"BibTeX", "BibTeX"},
+    {"BibitemOpen", ""},
     {"ConTeXt", "ConTeXt"},
     {"Dash", "&#x2014;"},
     {"Huge", ""},
+    {"KOMAScript", "KOMA-Script"},
     {"LARGE", ""},
     {"LaTeX", "LaTeX"},
+    {"LaTeXTeX", "(La)TeX"},
     {"LaTeXe", "LaTeX2&#x3b5;"},
     {"Large", ""},
     {"LuaLaTeX", "LuaLaTeX"},
@@ -64,11 +69,13 @@ constexpr text_word text_words[] = {
     {"POSTSCRIPT", "PostScript"},
     {"PS", "PostScript"},
     {"PiCTeX", "PiCTeX"},
+    {"PlainTeX", "plain TeX"},
     {"S", "&#xa7;"},
     {"SLiTeX", "SLiTeX"},
     {"SliTeX", "SliTeX"},
     {"TUB", "TUGboat"},
     {"TeX", "TeX"},
+    {"XYpic", "XY-pic"},
     {"XeLaTeX", "XeLaTeX"},
     {"XeTeX", "XeTeX"},
     {"aa", "&#xe5;"},
@@ -86,34 +93,47 @@ constexpr text_word text_words[] = {
     {"addspace", " "},
     {"addthinspace", "&#x2009;"},
     {"allowbreak", ""},
+    {"allowhyphens", ""},
     {"b", ""},
     {"bf", ""},
     {"bfseries", ""},
+    {"bibfield", ""},
+    {"bibinfo", ""},
     {"bibitem", ""},
     {"boldmath", ""},
     {"break", ""},
+    {"bs", "&#x5c;"},
     {"c", ""},
     {"cal", ""},
     {"cite", ""},
     {"copyright", "&#xa9;"},
+    {"cprime", "&#x2b9;"},
+    {"csname", ""},
     {"d", ""},
     {"dag", "&#x2020;"},
+    {"dante", "DANTE"},
     {"dash", "&#x2013;"},
     {"ddag", "&#x2021;"},
     {"dots", "&#x2026;"},
     {"eTeX", "&#x3b5;-TeX"},
+    {"eV", "e.V."},
+    {"else", ""},
     {"em", ""},
     {"emdash", "&#x2014;"},
     {"emph", ""},
     {"endash", "&#x2013;"},
+    {"endcsname", ""},
     {"enquote", ""},
     {"enskip", "&#x2002;"},
     {"enspace", "&#x2002;"},
     {"ensuremath", ""},
     {"euro", "&#x20ac;"},
+    {"expandafter", ""},
+    {"fi", ""},
     {"flq", "&#x2039;"},
     {"flqq", "&#xab;"},
     {"footnotesize", ""},
+    {"foreignlanguage", ""},
     {"frq", "&#x203a;"},
     {"frqq", "&#xbb;"},
     {"glq", "&#x201a;"},
@@ -126,9 +146,12 @@ constexpr text_word text_words[] = {
     {"hfil", ""},
     {"hfill", ""},
     {"hologo", ""},
+    {"hphantom", ""},
+    {"href", ""},
     {"hskip", ""},
     {"hspace", ""},
     {"huge", ""},
+    {"hyp", "-"},
     {"ignorespaces", ""},
     {"indent", ""},
     {"isdot", ""},
@@ -149,17 +172,23 @@ constexpr text_word text_words[] = {
     {"mkbibparens", ""},
     {"mkbibquote", ""},
     {"negthinspace", ""},
-    {"newblock", ""},
+    {"newblock", " "},
     {"newline", " "},
     {"nobreak", ""},
     {"noindent", ""},
     {"nolinebreak", ""},
+    {"noopsort", ""},
     {"nopunct", ""},
     {"normalfont", ""},
+    {"normalshape", ""},
     {"normalsize", ""},
     {"null", ""},
     {"oe", "oe"},
+    {"par", " "},
     {"path", ""},
+    {"pdfLaTeX", "pdfLaTeX"},
+    {"pdfTeX", "pdfTeX"},
+    {"phantom", ""},
     {"pounds", "&#xa3;"},
     {"protect", ""},
     {"qquad", "&#x2003;&#x2003;"},
@@ -175,12 +204,15 @@ constexpr text_word text_words[] = {
     {"sf", ""},
     {"sffamily", ""},
     {"sl", ""},
+    {"slBibTeX", "BibTeX"},
+    {"slMF", "METAFONT"},
     {"slash", "/"},
     {"slshape", ""},
     {"small", ""},
     {"smc", ""},
     {"space", " "},
     {"ssf", ""},
+    {"string", ""},
     {"t", ""},
     {"textasciicircum", "^"},
     {"textasciitilde", "~"},
@@ -202,6 +234,7 @@ constexpr text_word text_words[] = {
     {"textsc", ""},
     {"textsf", ""},
     {"textsl", ""},
+    {"textsubscript", ""},
     {"textsuperscript", ""},
     {"texttt", ""},
     {"textunderscore", "_"},
@@ -210,6 +243,7 @@ constexpr text_word text_words[] = {
     {"tiny", ""},
     {"tt", ""},
     {"ttfamily", ""},
+    {"tubissue", "TUGboat"},
     {"u", ""},
     {"unboldmath", ""},
     {"underbar", ""},
@@ -218,8 +252,10 @@ constexpr text_word text_words[] = {
     {"unspace", ""},
     {"upshape", ""},
     {"url", ""},
+    {"urlprefix", "URL "},
     {"v", ""},
     {"verb", ""},
+    {"vphantom", ""},
     {"vskip", ""},
     {"vspace", ""},
 };
@@ -240,21 +276,21 @@ constexpr std::array<std::string_view, 128> control_symbol_texts = [] {
   return texts;
 }();
 
-// What an accent on nothing ("\'{}") typesets: the accent alone.
-constexpr text_word lone_accents[] = {
-    {"\"", "&#xa8;"}, {"'", "&#xb4;"},  {".", "&#x2d9;"}, {"=", "&#xaf;"},  {"H", "&#x2dd;"},
-    {"^", "^"},       {"`", "`"},       {"b", "_"},       {"c", "&#xb8;"},  {"d", "."},
-    {"k", "&#x2db;"}, {"r", "&#x2da;"}, {"t", "&#x2040;"}, {"textcommabelow", ","},
-    {"u", "&#x2d8;"}, {"v", "&#x2c7;"}, {"~", "~"},
-};
-
 template <typename Entry, size_t n>
 constexpr bool sorted_by_name(const Entry (&table)[n]) {
   return std::is_sorted(table, table + n,
                         [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 static_assert(sorted_by_name(text_words) && sorted_by_name(dfu_words));
-static_assert(sorted_by_name(control_symbols) && sorted_by_name(lone_accents));
+static_assert(sorted_by_name(control_symbols));
+
+// Every accent has its mark and its text alone.
+constexpr bool accents_complete() {
+  for (const accent_mark& a : accent_marks)
+    if (a.command.empty() || a.mark < 0x300 || a.mark > 0x36f || a.alone.empty()) return false;
+  return true;
+}
+static_assert(accents_complete());
 
 template <typename Entry, size_t n>
 constexpr const Entry* find_by_name(const Entry (&table)[n], std::string_view name) {
@@ -308,19 +344,20 @@ constexpr word_entry find_word(std::string_view name) {
 }
 static_assert(find_word("OE").text && find_word("ss").letter && !find_word("nonesuch").text);
 
-// The marks of the accent symbols, by the symbol's byte.
-constexpr std::array<char32_t, 128> symbol_marks = [] {
-  std::array<char32_t, 128> marks{};
+// The accents of the symbols, by the symbol's byte.
+constexpr std::array<const accent_mark*, 128> symbol_accents = [] {
+  std::array<const accent_mark*, 128> accents{};
   for (const accent_mark& a : accent_marks)
-    if (a.command.size() == 1) marks[static_cast<unsigned char>(a.command[0])] = a.mark;
-  return marks;
+    if (a.command.size() == 1) accents[static_cast<unsigned char>(a.command[0])] = &a;
+  return accents;
 }();
 
-constexpr char32_t mark_of_accent(std::string_view command) {
-  if (command.size() == 1) return symbol_marks[static_cast<unsigned char>(command[0]) & 0x7f];
+// The accent of a command ("'" or "v"), or nullptr if it is none.
+constexpr const accent_mark* find_accent(std::string_view command) {
+  if (command.size() == 1) return symbol_accents[static_cast<unsigned char>(command[0]) & 0x7f];
   for (const accent_mark& a : accent_marks)
-    if (a.command == command) return a.mark;
-  return 0;
+    if (a.command == command) return &a;
+  return nullptr;
 }
 
 // The same for the ASCII letters, looked up directly: by mark (a

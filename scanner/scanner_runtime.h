@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -26,12 +27,37 @@ inline bool scanner_stand_ins_seen = false;
 // rules then see NUL bytes as they are.
 inline bool scanner_nul_stand_ins = true;
 
+// How a run reads its input.
+struct scanner_input_options {
+  // The input made UTF-8 text that XML may hold, as input_text.h says,
+  // each problem reported at its place; the run then ends with status 1
+  // at least.
+  bool checked_text = false;
+  std::string encoding;  // the input's, through iconv; empty for UTF-8
+};
+
 // Starts a run over the file operands, read in turn as one input ("-" is
 // standard input). Without operands standard input is read, and a failed
 // read is the scanner's fatal error; a named file that fails is reported
 // as "PROG: FILE: REASON", the others are still read, and the run ends
-// with the fatal status.
-void scanner_open_input(std::vector<std::string> operands);
+// with the fatal status. An encoding that iconv cannot read is refused
+// with the usage status before anything is read.
+void scanner_open_input(std::vector<std::string> operands, scanner_input_options options = {});
+
+// The input offset of a byte in the scanner's buffer, whose valid bytes
+// end at `buffer_end`.
+uint64_t scanner_offset(const char* where, const char* buffer_end);
+
+// Reports `text` at a place of the input: `line` as the rules count lines
+// over the whole input, `offset` that of a byte on that line (one past
+// the input's end stands for its last byte). With file operands the line
+// is "PROG: FILE:LINE: text", the file's own line; from standard input
+// alone "PROG: line LINE: text", or "line LINE: text" when not `named`.
+void scanner_report_at(int64_t line, uint64_t offset, std::string_view text, bool named = true);
+
+// Runs at a fatal error before the output is flushed, to close what the
+// rules left open.
+inline void (*scanner_before_fatal_exit)() = nullptr;
 
 // Fills `buffer` with up to `size` bytes of the input (a terminal gives a
 // line a read); 0 at the end, and on every call after it.

@@ -22,9 +22,12 @@ dfu_dir = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/texlive/texmf-dist/t
 # Accents that no .dfu file uses on a letter; their marks are the ones
 # LaTeX's font encodings draw: a bar under, a tie over two letters.
 marks_without_dfu_entry = {"b": 0x331, "t": 0x361}
-# The accent commands of LaTeX's text encodings.
-accent_commands = ["`", "'", "^", "~", '"', "=", ".", "u", "v", "H", "c", "k", "r", "d", "b",
-                   "t", "textcommabelow"]
+# The accent commands of LaTeX's text encodings, the one list of them, and
+# what each typesets on an empty argument ("\'{}"): the accent alone.
+accent_commands = {"`": "`", "'": "&#xb4;", "^": "^", "~": "~", '"': "&#xa8;", "=": "&#xaf;",
+                   ".": "&#x2d9;", "u": "&#x2d8;", "v": "&#x2c7;", "H": "&#x2dd;", "c": "&#xb8;",
+                   "k": "&#x2db;", "r": "&#x2da;", "d": ".", "b": "_", "t": "&#x2040;",
+                   "textcommabelow": ","}
 # Where one command stands for several characters, the one it is for.
 preferred = {"textendash": 0x2013, "textemdash": 0x2014, "textlangle": 0x27E8,
              "textrangle": 0x27E9}
@@ -95,12 +98,19 @@ for name in letter_commands:
 # and every other base that an accented letter of the .dfu files has
 bases += sorted({base for base, _, _ in dfu_accented} - set(bases))
 
+# Bases are composed again with a second accent (\'{\"u} is U+01D8:
+# u, U+0308, U+0301),
+# until no new character comes of it.
 compositions = {}
-for base in bases:
-    for mark in sorted(set(marks.values())):
-        composed = unicodedata.normalize("NFC", base + chr(mark))
-        if len(composed) == 1:
-            compositions[(ord(base), mark)] = ord(composed)
+while bases:
+    new_bases = []
+    for base in bases:
+        for mark in sorted(set(marks.values())):
+            composed = unicodedata.normalize("NFC", base + chr(mark))
+            if len(composed) == 1 and (ord(base), mark) not in compositions:
+                compositions[(ord(base), mark)] = ord(composed)
+                new_bases.append(composed)
+    bases = sorted(set(new_bases))
 for base, mark, cp in dfu_accented:
     if compositions.get((ord(base), mark)) != cp:
         sys.exit(f"refscrub-tables: U+{cp:04X} of the .dfu files is not {base} + U+{mark:04X}")
@@ -112,12 +122,17 @@ out.write("// Commands that stand for one character, by name in byte order.\n")
 out.write("constexpr letter_word dfu_words[] = {\n")
 for name in sorted(word_cp):
     out.write(f'    {{"{name}", 0x{word_cp[name]:x}}},\n')
-out.write("};\n\n// The combining mark of each accent command.\n")
+out.write("};\n\n// Each accent command: its combining mark, and the accent alone.\n")
 out.write("constexpr accent_mark accent_marks[] = {\n")
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 for accent in sorted(marks):
-    escaped = accent.replace("\\", "\\\\").replace('"', '\\"')
-    out.write(f'    {{"{escaped}", 0x{marks[accent]:x}}},\n')
-out.write("};\n\n// Base character and mark to the precomposed character, in that order.\n")
+    out.write(f"    {{{c_string(accent)}, 0x{marks[accent]:x}, {c_string(accent_commands[accent])}}},\n")
+out.write("};\n\n// The same in the rules' patterns (refscrub.l), which the build checks.\n")
+symbols = "".join(sorted(a for a in marks if len(a) == 1 and not a.isalpha()))
+words = "|".join(sorted(a for a in marks if a.isalpha()))
+out.write(f"// ACCENT_SYMBOL [{symbols}]\n// ACCENT_WORD   {words}\n")
+out.write("\n// Base character and mark to the precomposed character, in that order.\n")
 out.write("constexpr composition compositions[] = {\n")
 for (base, mark), cp in sorted(compositions.items()):
     out.write(f"    {{0x{base:x}, 0x{mark:x}, 0x{cp:x}}},\n")

@@ -48,13 +48,15 @@ std::vector<std::string> every_byte_inputs(const state_case& c) {
 
 // Bytes that begin a rule of refscrub, or that its rules write.
 constexpr std::string_view refscrub_special =
-    "\\&{}~-\"$%<>&#x0123456789abcdef;OEoe&amp;<span width=\"0.2em\"/><sup></sup><u></u>"
+    "\\&{}~-\"$%<>'`&#x0123456789abcdef;OEoe&amp;<span width=\"0.2em\"/><sup></sup><u></u>"
     "<m></m><url></url><em></em>&lt;&gt;\n";
 
 class RefscrubEveryByte : public testing::TestWithParam<state_case> {};
 
-// Every other byte is copied, as often as it came, and the run ends with
-// status 0, or 1 for what the input leaves open.
+// Every other ASCII byte is copied, as often as it came; control
+// characters are dropped and bytes that are not UTF-8 replaced, each told
+// of, and the run ends with status 1 for them and what the input leaves
+// open.
 TEST_P(RefscrubEveryByte, CopiesWhatNoRuleTakes) {
   const std::string prefix_out = run_program(REFSCRUB_PATH, GetParam().prefix).out;
   for (const std::string& input : every_byte_inputs(GetParam())) {
@@ -67,8 +69,9 @@ TEST_P(RefscrubEveryByte, CopiesWhatNoRuleTakes) {
     std::string_view in = std::string_view(input).substr(GetParam().prefix.size());
     for (int b = 0; b < 256; ++b) {
       char byte = static_cast<char>(b);
-      if (refscrub_special.find(byte) != std::string_view::npos) continue;
-      EXPECT_EQ(count(r.out, byte), count(in, byte) + count(prefix_out, byte)) << "byte " << b;
+      if (refscrub_special.find(byte) != std::string_view::npos || b >= 0x80) continue;
+      bool control = (b < 0x20 && byte != '\t' && byte != '\r') || b == 0x7f;
+      EXPECT_EQ(count(r.out, byte), control ? 0 : count(in, byte) + count(prefix_out, byte)) << "byte " << b;
     }
   }
 }

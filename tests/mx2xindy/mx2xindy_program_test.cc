@@ -493,7 +493,8 @@ TEST(Mx2xindyCommandLine, FilesAreReadInTurnAsOneDocument) {
 }
 
 // A file that cannot be read is reported and left; the others are still
-// read, and the run ends with status 2. Messages keep their order.
+// read, and the run ends with status 2. Messages keep their order, and
+// each names its file and the line in it.
 TEST(Mx2xindyCommandLine, UnreadableFileIsReportedAndTheRestRead) {
   temp_dir dir;
   dir.write("one", "<indexentry>a@b@<indexlocation>1</indexlocation></indexentry>");
@@ -501,10 +502,10 @@ TEST(Mx2xindyCommandLine, UnreadableFileIsReportedAndTheRestRead) {
   run_result r = run_in(dir, {"one", "missing", "sub", "-"}, entry("c@d@"));
   EXPECT_EQ(r.out, "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n"
                    "(indexentry :tkey ((\"c\" \"d\")) :locref \"1\")\n\n");
-  EXPECT_EQ(r.err, "line 1: multiple @'s\n"
+  EXPECT_EQ(r.err, "mx2xindy: one:1: multiple @'s\n"
                    "mx2xindy: missing: No such file or directory\n"
                    "mx2xindy: sub: Is a directory\n"
-                   "line 1: multiple @'s\n");
+                   "mx2xindy: -:1: multiple @'s\n");
   EXPECT_EQ(r.status, 2);
 }
 

@@ -22,16 +22,17 @@ fail() { echo "$*"; status=1; }
 cd "$tmp"
 
 mx2xindy_status=0
-"${emulator[@]}" "$build/mx2xindy/mx2xindy" "$here/typeset_index.xml" >index.raw 2>mx2xindy.err ||
+cp "$here/typeset_index.xml" .
+"${emulator[@]}" "$build/mx2xindy/mx2xindy" typeset_index.xml >index.raw 2>mx2xindy.err ||
   mx2xindy_status=$?
 [ "$mx2xindy_status" -eq 1 ] || fail "mx2xindy ended with status $mx2xindy_status, not 1"
 diff -u - mx2xindy.err <<'END' || fail "mx2xindy reported other slips"
-line 20: empty last key level left out
-line 21: text after the cross-reference left out
-line 30: empty key level: entry left out
-line 31: empty key level: entry left out
-line 32: empty sort key: entry left out
-line 33: empty cross-reference target: entry left out
+mx2xindy: typeset_index.xml:20: empty last key level left out
+mx2xindy: typeset_index.xml:21: text after the cross-reference left out
+mx2xindy: typeset_index.xml:30: empty key level: entry left out
+mx2xindy: typeset_index.xml:31: empty key level: entry left out
+mx2xindy: typeset_index.xml:32: empty sort key: entry left out
+mx2xindy: typeset_index.xml:33: empty cross-reference target: entry left out
 END
 
 xindy -C utf8 -M "$build/lib/mx2xindy.xdy" -I xindy -o index-utf8.ind -t index.ilg index.raw \

@@ -1,8 +1,10 @@
 #!/usr/bin/perl
-# Prints the distinct field values of the .bib files (and .bib.gz) found
-# under the given directories, each ended by a NUL byte, in the order first
-# seen. Fields that hold no typeset text (addresses, keys, file names) are
-# left out. A value spelled with "#" gives each of its quoted pieces.
+# Prints the distinct field values of the .bib files (and .bib.gz) that the
+# given Debian packages install, as dpkg lists them, each ended by a NUL
+# byte, in the order first seen. Fields that hold no typeset text
+# (addresses, keys, file names) are left out. A value spelled with "#"
+# gives each of its quoted pieces. A package that is not installed makes
+# it fail.
 use strict;
 use warnings;
 
@@ -12,18 +14,12 @@ my %not_text = map { $_ => 1 } qw(url urldate doi eprint eprinttype eprintclass 
   issn-l journal-url coden lccn isbn-13 date-modified date-added mrclass mrnumber mrreviewer
   zmnumber oclc timestamp owner);
 
-# find(1) rather than File::Find, which Debian's perl-base lacks.
-my (@files, %inode);
-for my $dir (grep { -d } @ARGV) {
-  open(my $list, '-|', 'find', '-L', $dir, '-type', 'f', '(', '-name', '*.bib', '-o',
-       '-name', '*.bib.gz', ')', '-print0') or next;
-  local $/ = "\0";
-  while (my $file = <$list>) {
-    chomp $file;
-    my ($dev, $ino) = stat $file;
-    push @files, $file unless $inode{"$dev:$ino"}++;  # once, if two paths reach it
-  }
-  close $list;
+my @files;
+for my $package (@ARGV) {
+  open(my $list, '-|', 'dpkg-query', '-L', $package) or die "bib_values: dpkg-query: $!\n";
+  my @listed = grep { /\.bib(\.gz)?$/ && -f } map { chomp; $_ } <$list>;
+  close $list or die "bib_values: $package is not installed\n";
+  push @files, @listed;
 }
 @files = sort @files;
 

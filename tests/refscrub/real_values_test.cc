@@ -73,15 +73,18 @@ TEST(RefscrubRealValues, TableOfRealValues) {
   EXPECT_GT(cases, 20u);
 }
 
-// Where Debian's TeX Live keeps its .bib files, documentation included.
-const char* const bib_directories[] = {"/usr/share/texlive/texmf-dist", "/usr/share/doc/texlive-doc"};
+// The Debian packages whose .bib files are read: those of the test set-up
+// (scripts/lib.sh) that ship any, so that every machine reads the same.
+const char* const bib_packages[] = {"texlive-bibtex-extra", "texlive-latex-base",
+                                    "texlive-latex-recommended", "texlive-latex-extra",
+                                    "texlive-lang-cyrillic"};
 
+// The values, or none when a package is missing.
 std::vector<std::string> real_values() {
   std::string command = std::string("perl ") + BIB_VALUES_SCRIPT;
-  for (const char* dir : bib_directories)
-    if (access(dir, R_OK) == 0) command += std::string(" ") + dir;
+  for (const char* package : bib_packages) command += std::string(" ") + package;
   std::vector<std::string> values;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return values;
   std::string value;
   for (int c; (c = std::getc(pipe)) != EOF;) {
@@ -92,7 +95,7 @@ std::vector<std::string> real_values() {
       value += static_cast<char>(c);
     }
   }
-  pclose(pipe);
+  if (pclose(pipe) != 0) values.clear();
   return values;
 }
 
@@ -123,19 +126,26 @@ std::vector<std::string_view> elements(std::string_view out, std::string_view na
   return found;
 }
 
-// The output without its math and URL elements: the text a reader sees.
+// The output without its math and URL elements, and without the tags of
+// the others: the text a reader sees.
 std::string reader_text(std::string_view out) {
+  static const std::string_view tags[] = {"<em>", "</em>", "<sup>", "</sup>", "<sub>", "</sub>",
+                                          "<u>", "</u>", "<span width=\"0.2em\"/>"};
   std::string text;
   for (size_t i = 0; i < out.size();) {
     std::string_view rest = out.substr(i);
     std::string_view close = rest.starts_with("<m>") ? "</m>" : rest.starts_with("<url>") ? "</url>" : "";
     size_t end = close.empty() ? std::string_view::npos : rest.find(close);
-    if (end == std::string_view::npos) {
-      text += out[i++];
-    } else {
+    if (end != std::string_view::npos) {
       text += ' ';
       i += end + close.size();
+      continue;
     }
+    size_t tag = 0;
+    for (std::string_view t : tags)
+      if (rest.starts_with(t)) tag = t.size();
+    if (tag == 0) text += out[i++];
+    else i += tag;
   }
   return text;
 }
@@ -276,6 +286,13 @@ std::string without_references(const std::string& text) {
   return result;
 }
 
+std::string without_braces(std::string_view text) {
+  std::string bare;
+  for (char c : text)
+    if (c != '{' && c != '}') bare += c;
+  return bare;
+}
+
 std::set<wrong_class> wrong_classes(const std::string& in, const std::string& out) {
   std::set<wrong_class> found;
   std::string source = input_text(in);
@@ -295,6 +312,11 @@ std::set<wrong_class> wrong_classes(const std::string& in, const std::string& ou
         std::snprintf(ref, sizeof ref, "&#x%x;", static_cast<unsigned>(w->code_point));
         if (out.find(ref + name.substr(letter.size())) != std::string::npos) found.insert(cut_word);
       }
+      // An unknown command with an argument gives the argument alone.
+      bool with_argument = source.find("\\" + name + "{") != std::string::npos &&
+                           source.find("\\" + name + "{}") == std::string::npos;
+      if (!known_word(name) && with_argument && occurrences(text, name) > plain_occurrences(source, name))
+        found.insert(glued_argument);
       continue;
     }
     bool has_argument = source.find("\\" + name + "{") != std::string::npos;
@@ -318,8 +340,10 @@ std::set<wrong_class> wrong_classes(const std::string& in, const std::string& ou
       continue;
     size_t letter = at + 2 + (source[at + 2] == '{');
     if (letter >= source.size() || !is_letter(source[letter])) continue;
-    std::string left = source.substr(at + 1, letter + 1 - at - 1);
-    if (occurrences(text, left) > plain_occurrences(source, left)) found.insert(accent_left);
+    // Compared without braces: "d'{E}ntreprise" holds an apostrophe, not
+    // an accent.
+    std::string left = without_braces(source.substr(at + 1, letter + 1 - at - 1));
+    if (occurrences(text, left) > plain_occurrences(without_braces(source), left)) found.insert(accent_left);
   }
   // Backslashes of math: the source inside <m> keeps every one.
   size_t in_math = 0, out_math = 0;
@@ -382,8 +406,8 @@ TEST(RefscrubRealValues, FieldValuesOfTheBibFilesThatDebianShips) {
   std::vector<std::string> values = real_values();
   if (values.empty()) {
     if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-      FAIL() << "no .bib files found; CI installs texlive-bibtex-extra";
-    GTEST_SKIP() << "no .bib files found (Debian package texlive-bibtex-extra)";
+      FAIL() << "a package of the .bib files is missing; CI installs them";
+    GTEST_SKIP() << "a package of the .bib files is missing (scripts/lib.sh's test packages)";
   }
   // Under an emulator or the sanitizers each start of the program costs
   // much more; a sample there, the whole set in the plain build.
@@ -434,7 +458,7 @@ TEST(RefscrubRealValues, FieldValuesOfTheBibFilesThatDebianShips) {
   std::vector<std::pair<size_t, std::string>> by_count;
   for (const auto& [name, count] : unknown_words) by_count.emplace_back(count, name);
   std::sort(by_count.rbegin(), by_count.rend());
-  std::cout << "unknown control words, kept as their names (values with each):";
+  std::cout << "unknown control words (values with each):";
   for (size_t i = 0; i < by_count.size() && i < 30; ++i)
     std::cout << " " << by_count[i].second << " " << by_count[i].first;
   std::cout << "\n";

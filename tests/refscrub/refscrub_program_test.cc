@@ -10,6 +10,7 @@
 #include "program_runner.h"
 #include "temp_dir.h"
 #include "write_errors.h"
+#include "xml_markup.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(RefscrubAccents, LetterCommandsAndFormsWithoutARule) {
       {"\\c c \\' e", "&#xe7; &#xe9;"},  // a blank before the argument
       {"\\cc \\c{c} \\c{c", "cc &#xe7; &#xe7;"},
       {"\\'{{e}", "'e"},
-      {"\\\"1 \\'\\alpha", "\"1 'alpha"},  // no letter: the backslash goes
+      {"\\\"1 \\'\\alpha", "1&#x308; 'alpha"},  // a digit takes it; no letter: the backslash goes
   });
 }
 
@@ -101,8 +102,12 @@ TEST(RefscrubAccents, EveryAccentInEveryForm) {
       {"\\k{a}\\.{z}\\={o}\\c{s}\\u{g}\\d{s}\\b{k}\\r{u}", "&#x105;&#x17c;&#x14d;&#x15f;&#x11f;&#x1e63;&#x1e35;&#x16f;"},
       {"\\v{s}|\\v s|{\\v s}|{\\v{s}}|\\v{ s }|\\v\n s", "&#x161;|&#x161;|&#x161;|&#x161;|&#x161;|&#x161;"},
       {"\\'e|\\' e|\\'{e}|{\\'e}|\\'\n{e}", "&#xe9;|&#xe9;|&#xe9;|&#xe9;|&#xe9;"},
-      {"na\\\"{\\i}ve \\'\\i \\v\\j \\^{\\j} \\.I", "na&#xef;ve &#xed; &#x1f0; &#x135; &#x130;"},
-      {"\\'\\o \\=\\ae \\'{\\AE}", "&#x1ff; &#x1e3; &#x1fc;"},
+      // TeX skips the blanks after a letter command
+      {"na\\\"{\\i}ve \\'\\i \\v\\j \\^{\\j} \\.I", "na&#xef;ve &#xed;&#x1f0;&#x135; &#x130;"},
+      {"\\'\\o \\=\\ae \\'{\\AE}", "&#x1ff;&#x1e3;&#x1fc;"},
+      {"Garc\\'\\i a Mart\\'\\i nez", "Garc&#xed;a Mart&#xed;nez"},
+      // accents on accents, and on digits (Miller indices)
+      {"\\'{\\\"u} Vi\\^{\\d e}t \\'{\\=x} (11\\=22)", "&#x1d8; Vi&#x1ec7;t x&#x304;&#x301; (112&#x304;2)"},
       {"\\textcommabelow{s} \\textcommabelow T", "&#x219; &#x21a;"},
       {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; oe&#x328;"},
       {"\\'{} \\~{} \\^{} \\v{} \\c{}", "&#xb4; ~ ^ &#x2c7; &#xb8;"},
@@ -135,7 +140,7 @@ TEST(RefscrubControlWords, SymbolsWordsAndLogos) {
        "&#xa3;&#x20ac;&#xb0;&#x5c;~_"},
       {"\\textquoteleft\\textquoteright\\textquotedblleft\\textquotedblright",
        "&#x2018;&#x2019;&#x201c;&#x201d;"},
-      {"``text'' `a' \\`{}`", "&#x201c;text&#x201d; `a' ``"},
+      {"``text'' `a' \\`{}`", "&#x201c;text&#x201d; &#x2018;a&#x2019; `&#x2018;"},
       {"\\{x\\} a\\\\b a\\newline b a\\\\[2pt]b", "{x} a b a b a b"},
       {"a\\ b\\,c\\;d\\:e\\!f\\quad g\\qquad h\\@. i\\/j",
        "a b&#x2009;c&#x2005;d&#x205f;ef&#x2003;g&#x2003;&#x2003;h. ij"},
@@ -147,10 +152,10 @@ TEST(RefscrubControlWords, SymbolsWordsAndLogos) {
 TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
   expect_all({
       {"\\textit{a}\\textbf{b}\\textsc{c}\\texttt{d}\\textsf{e}\\textrm{f}\\textsl{g}",
-       "abcdefg"},
+       "<em>a</em>bcdef<em>g</em>"},
       {"\\textup{a}\\textnormal{b}\\mbox{c}\\hbox{d}\\underline{e}", "abcde"},
       {"{\\em x} {\\tt x} \\bf x {\\itshape\\bfseries x} {\\Huge x}\\tiny{} y",
-       "x x x x x y"},
+       "<em>x</em> x x <em>x</em> x y"},
       {"DVIto\\kern-.15em VDU a\\kern.2em b a\\hspace{1em}b\\vspace*{2pt}c", 
        "DVIto VDU a<span width=\"0.2em\"/> b abc"},
       {"see \\cite{book-full}, \\cite[p.~5]{a}\\ref{b}\\label{c}\\index{d{e}f}.", "see , ."},
@@ -164,8 +169,9 @@ TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
 TEST(RefscrubGroups, BracesNest) {
   expect_all({
       {"\\emph{{D}rosophila}", "<em>Drosophila</em>"},
-      {"\\emph{a \\emph{b} c}", "<em>a <em>b</em> c</em>"},
-      {"\\emph{a {\\emph{b}} {c}} d}", "<em>a <em>b</em> c</em> d"},
+      // an \emph in italic text is upright, as LaTeX sets it
+      {"\\emph{a \\emph{b} c}", "<em>a </em>b<em> c</em>"},
+      {"\\emph{a {\\emph{b}} {c}} d}", "<em>a </em>b<em> c</em> d"},
       {"\\url{a{b}c}d", "<url>a{b}c</url>d"},
       {"\\textsuperscript{th} n\\textsuperscript{o}", "<sup>th</sup> &#x2116;"},
       {"x$^{\\mbox{\\scriptsize {a}b}}$ \\emph{x}}$y$", "x<sup>ab</sup> <em>x</em><m>{}y</m>"},
@@ -178,7 +184,10 @@ TEST(RefscrubVerbatim, MathAndUrls) {
       {"$\\alpha\\cdot\\beta$", "<m>{}\\alpha\\cdot\\beta</m>"},
       {"\\(x<y\\) $a\\$b$ $a&b>c$", "<m>{}x&lt;y</m> <m>{}a\\$b</m> <m>{}a&amp;b&gt;c</m>"},
       {"\\(a$b\\) $\\(x$", "<m>{}a$b</m> <m>{}\\(x</m>"},
-      {"\\url{http://a.org/~u/a--b?x=1&y=<2>\\_}", "<url>http://a.org/~u/a--b?x=1&amp;y=&lt;2&gt;\\_</url>"},
+      {"\\url{http://a.org/~u/a--b?x=1&y=<2>}", "<url>http://a.org/~u/a--b?x=1&amp;y=&lt;2&gt;</url>"},
+      // escaped characters in a URL are the characters, as hyperref sets them
+      {"\\url{a\\%27\\#b\\_c\\&d\\~e\\$f}", "<url>a%27#b_c&amp;d~e$f</url>"},
+      {"$\\%\\&$ \\path{a\\_b}", "<m>{}\\%\\&amp;</m> a&#x5c;_b"},
       {"\\ensuremath{\\alpha_{1}}", "<m>{}\\alpha_{1}</m>"},
       {"$x~--\\'e$", "<m>{}x~--\\'e</m>"},
   });
@@ -192,8 +201,10 @@ TEST(RefscrubUnclosed, ClosedAndReported) {
       {"a\n\\emph{b\n\\url{c", "a\n<em>b\n<url>c</url></em>",
        "refscrub: line 3: unclosed url at end of input\n"
        "refscrub: line 2: unclosed em at end of input\n"},
-      // Elements nested directly in each other are reported once.
-      {"\\emph{\\emph{\n\\emph{x", "<em><em>\n<em>x</em></em></em>",
+      // Each element, with the line it opened on.
+      {"\\textit{\\textit{\n\\textit{x", "<em>\nx</em>",
+       "refscrub: line 2: unclosed em at end of input\n"
+       "refscrub: line 1: unclosed em at end of input\n"
        "refscrub: line 1: unclosed em at end of input\n"},
       {"\\emph{{a $b", "<em>a <m>{}b</m></em>",
        "refscrub: line 1: unclosed m at end of input\n"
@@ -206,8 +217,8 @@ TEST(RefscrubUnclosed, ClosedAndReported) {
        "a b\nc\n<em>\n&#x161;<url>\n</url>\nunknown\n<m>{}</m></em>",
        "refscrub: line 9: unclosed m at end of input\nrefscrub: line 3: unclosed em at end of input\n"},
   });
-  // Plain groups, \cite and \verb that stay open are not elements.
-  expect_all({{"{a \\cite{b", "a "}, {"\\verb|a", "a"}, {"{{\\path{a", "a"}});
+  // Plain groups and \verb that stay open are not elements.
+  expect_all({{"{a b", "a b"}, {"\\verb|a", "a"}, {"{{\\path{a", "a"}});
 }
 
 // One case or more for each of the rules after the letters.
@@ -220,7 +231,8 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"Cr{\\`e}me", "Cr&#xe8;me"},
       {"Vn\\textsuperscript{o}5", "V&#x2116;5"},
       {"n\\textsuperscript{a}", "n<sup>a</sup>"},
-      {"a\\kern.2em b\\kern 2em c\\kern0.2em", "a<span width=\"0.2em\"/> b<span width=\"0.2em\"/> c"},
+      // only \kern.2em itself; \kernx is a word of its own
+      {"a\\kern.2em b\\kern 2em c\\kern0.2em d\\kernx2em e\\kern-2em", "a<span width=\"0.2em\"/> b c dkernx2em e"},
       {"a\\relax b", "ab"},
       {"x$^{\\mbox{\\scriptsize th}}$ end", "x<sup>th</sup> end"},
       {"2ed\\raise1ex\\hbox{\\underbar{\\scriptsize \\'on}}", "2ed<sup><u>&#xf3;n</u></sup>"},
@@ -241,13 +253,13 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"a%\r\nb", "a%\r\nb"},
       {"a% note\nb", "a% note\nb"},
       {"\\mbox{x}", "x"},
-      {"\\textit{x}\\\\y", "x y"},
+      {"\\textit{x}\\\\y", "<em>x</em> y"},
       {" $x$", " <m>{}x</m>"},
       {"\\url{a}", "<url>a</url>"},
       {"\\emph{a}", "<em>a</em>"},
       {"{a}\\{b\\}", "a{b}"},
       {"$a<b>c$ a<b>c", "<m>{}a&lt;b&gt;c</m> a&lt;b&gt;c"},
-      {"\\\xe9", "\xe9"},
+      {"\\\xc3\xa9", "\xc3\xa9"},
   });
 }
 
@@ -257,7 +269,7 @@ TEST(RefscrubRules, ExamplesOfTheBibliography) {
       {"x$^{\\mbox{\\scriptsizeth}}$ end", "x<m>{}^{\\mbox{\\scriptsizeth}}</m> end"},
       {"\\emph{Caf\\'{e}}", "<em>Caf&#xe9;</em>"},
       {"\\emph{\\'{e} x}", "<em>&#xe9; x</em>"},
-      {"Caf\xc3\xa9 Caf\xe9", "Caf\xc3\xa9 Caf\xe9"},
+      {"Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80", "Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80"},
   });
 }
 
@@ -282,7 +294,7 @@ TEST(RefscrubStates, BracesDollarsAndCommandsByState) {
   });
 }
 
-TEST(RefscrubMends, DollarOpensMathWhereverItStands) {
+TEST(RefscrubPlaces, DollarOpensMathWhereverItStands) {
   expect_all({
       {"$x$", "<m>{}x</m>"},
       {"&$x$", "&amp;<m>{}x</m>"},
@@ -299,7 +311,7 @@ TEST(RefscrubMends, DollarOpensMathWhereverItStands) {
   });
 }
 
-TEST(RefscrubMends, SuperscriptAndLineJoinWhereverTheyStand) {
+TEST(RefscrubPlaces, SuperscriptAndLineJoinWhereverTheyStand) {
   expect_all({
       {"$^{\\mbox{\\scriptsize th}}$", "<sup>th</sup>"},
       {"{1}$^{\\mbox{\\scriptsize st}}$", "1<sup>st</sup>"},
@@ -313,7 +325,7 @@ TEST(RefscrubMends, SuperscriptAndLineJoinWhereverTheyStand) {
                     "refscrub: line 1: unclosed m at end of input\n"}});
 }
 
-TEST(RefscrubMends, SuperscriptReturnsToTheStateItBeganIn) {
+TEST(RefscrubPlaces, SuperscriptReturnsToTheStateItBeganIn) {
   expect_all({
       {"\\emph{1$^{\\mbox{\\scriptsize st}}$ ed}", "<em>1<sup>st</sup> ed</em>"},
       {"x$^{\\mbox{\\scriptsize th}}$ {y}", "x<sup>th</sup> y"},
@@ -330,30 +342,103 @@ size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Deep nesting of one element takes one entry of the group stack; nesting
-// that alternates past the stack's depth opens no more elements, so the
-// output stays balanced either way.
-TEST(RefscrubUnclosed, DeepNestingStaysBalanced) {
+// Groups nest to any depth, of kinds in turn: each closes where its brace
+// does, and the text after them is plain again. Left open, every element
+// is closed and reported.
+TEST(RefscrubGroups, NestingOfAnyDepth) {
   struct nesting_case {
-    std::string unit;
-    size_t elements;  // of <em>
-    size_t messages;
+    std::string open, close;
+    size_t elements;  // opened by each level
   };
   const size_t depth = 100000;
-  for (const nesting_case& c : {nesting_case{"\\emph{", depth, 1}, nesting_case{"\\emph{{", 128, 128},
-                                nesting_case{"x$^{\\mbox{\\scriptsize \\emph{", 128, 256}}) {
-    std::string input;
-    for (size_t i = 0; i < depth; ++i) input += c.unit;
-    run_result r = run_program(REFSCRUB_PATH, input + "x");
-    EXPECT_EQ(r.status, 1) << c.unit;
-    EXPECT_EQ(occurrences(r.out, "<em>"), c.elements) << c.unit;
-    EXPECT_EQ(occurrences(r.out, "</em>"), c.elements) << c.unit;
-    EXPECT_EQ(occurrences(r.out, "<sup>"), occurrences(r.out, "</sup>")) << c.unit;
-    EXPECT_EQ(occurrences(r.err, "\n"), c.messages) << c.unit;
+  for (const nesting_case& c : {nesting_case{"\\textit{{", "}}", 1},
+                                nesting_case{"x$^{\\mbox{\\scriptsize \\emph{", "}}}$", 2},
+                                nesting_case{"\\textsuperscript{\\enquote{{\\em ", "}}}", 1}}) {
+    std::string opened;
+    for (size_t i = 0; i < depth; ++i) opened += c.open;
+    std::string input = opened + "x";
+    for (size_t i = 0; i < depth; ++i) input += c.close;
+    run_result r = run_program(REFSCRUB_PATH, input + " $y$ \\emph{z}");
+    EXPECT_EQ(r.status, 0) << c.open;
+    EXPECT_EQ(r.err, "") << c.open;
+    EXPECT_TRUE(xml_markup::well_formed(r.out)) << c.open;
+    EXPECT_TRUE(r.out.ends_with("> <m>{}y</m> <em>z</em>\n")) << c.open << r.out.substr(r.out.size() - 80);
+
+    run_result left_open = run_program(REFSCRUB_PATH, opened + "x");
+    EXPECT_EQ(left_open.status, 1) << c.open;
+    EXPECT_TRUE(xml_markup::well_formed(left_open.out)) << c.open;
+    EXPECT_EQ(occurrences(left_open.err, "refscrub: line 1: unclosed "), depth * c.elements) << c.open;
   }
 }
 
-TEST(RefscrubMends, WriteErrorsEndTheRunWithStatusTwo) {
+// Emphasis and italics as LaTeX sets them: the text that is italic is in
+// an <em>, and an \emph or \em inside italic text is upright.
+TEST(RefscrubGroups, EmphasisAsLaTeXSetsIt) {
+  expect_all({
+      {"{\\em TUGboat}, \\textit{Title}, {\\it X}, \\emph{Y}, \\textsl{Z}, {\\sl W}",
+       "<em>TUGboat</em>, <em>Title</em>, <em>X</em>, <em>Y</em>, <em>Z</em>, <em>W</em>"},
+      {"{\\itshape a \\upshape b} {\\slshape c\\/}", "<em>a </em>b <em>c</em>"},
+      {"\\textit{a \\textit{b} \\emph{c} \\textup{d} {\\em e}}", "<em>a b </em>c<em> </em>d<em> </em>e"},
+      {"{\\em a {\\em b} \\emph{\\emph{c}}}", "<em>a </em>b<em> c</em>"},
+      {"\\em to the end", "<em>to the end</em>"},
+      {"\\emph{}\\textit{ }x", "<em> </em>x"},
+      // elements inside italic text nest in its <em>
+      {"\\emph{see $x$ and \\url{u}}", "<em>see <m>{}x</m> and <url>u</url></em>"},
+      {"\\emph{1\\textsuperscript{st} ed}", "<em>1<sup>st</sup> ed</em>"},
+      {"\\textsuperscript{\\emph{a}b}c", "<sup><em>a</em>b</sup>c"},
+      {"\\enquote{\\em q} \\textbf{\\textit{b}}", "&#x201c;<em>q</em>&#x201d; <em>b</em>"},
+      // an upright stretch inside a superscript of italic text stays italic
+      {"\\emph{x\\textsuperscript{\\upshape y}z}", "<em>x<sup>y</sup>z</em>"},
+  });
+}
+
+// Commands that the exporters write, each as LaTeX sets it; an unknown
+// command gives the text of its argument.
+TEST(RefscrubControlWords, UnknownCommandsAndTheExportersCommands) {
+  expect_all({
+      {"\\proglang{R} package version 1.2-4, \\pkg {lme4}", "R package version 1.2-4, lme4"},
+      {"\\booktitle{A}{B} \\unknown x \\etal{} y", "AB unknown x etal y"},
+      {"Fran\\ifmmode \\mbox{\\c{c}}\\else \\c{c}\\fi{}ois", "Fran&#xe7;ois"},
+      {"\\ifmmode x\\ifx a b\\fi y\\else z\\fi.", "z."},
+      {"Fun with \\ifmmode, part 2", "Fun with ifmmode, part 2"},  // named, not used
+      {"\\href{http://x.org/a%20b}{the text}", "the text"},
+      {"\\noopsort{1983}Knuth {{\\vphantom}}GaAs\\vphantom{} \\phantom{x}y", "Knuth GaAs y"},
+      {"low\\hyp cost H\\textsubscript{2}O", "low-cost H<sub>2</sub>O"},
+      {"\\foreignlanguage{ngerman}{Stra\\ss e} \\mbox{a} \\hbox{b}", "Stra&#xdf;e a b"},
+      {"Vil\\cprime ni\\par Next", "Vil&#x2b9;ni Next"},
+      // what TUGboat's and DANTE's bibliographies use
+      {"{\\tt\\char`\\\\let} \\char\"41\\char65 {\\tt\\bs x} \\dante{} {\\string:} {\\KOMAScript}",
+       "&#x5c;let AA &#x5c;x DANTE : KOMA-Script"},
+      {"{\\noop{isozaki}Iso}zaki G\\a'el", "Isozaki G&#xe9;l"},
+  });
+}
+
+TEST(RefscrubQuotes, QuotesAndShorthands) {
+  expect_all({
+      {"`x' and ``y''", "&#x2018;x&#x2019; and &#x201c;y&#x201d;"},
+      // an apostrophe in a word, or with no quote open, stays
+      {"`Don't' d'Entreprise Jones' '90s", "&#x2018;Don't&#x2019; d'Entreprise Jones' '90s"},
+      {"\"`Anf\\\"uhrung\"' \"=", "&#x201e;Anf&#xfc;hrung&#x201c; -"},
+  });
+}
+
+// A .bbl as BibTeX's standard styles write it gives the list as a reader
+// sees it.
+TEST(RefscrubRules, BblFiles) {
+  expect_all({
+      {"\\begin{thebibliography}{10}\n\n\\bibitem{knuth:84}\nD.~E. Knuth.\n\\newblock {\\em The\n  {\\TeX}book}.\n\\newblock "
+       "Addison-Wesley, 1984.\n\n\\bibitem{lamport}\nL.~Lamport.\n\n\\end{thebibliography}",
+       "\n\n[1]\nD.&#160;E. Knuth.\n <em>The\n  TeXbook</em>.\n Addison-Wesley, 1984.\n\n[2]\nL.&#160;Lamport.\n\n"},
+      {"\\begin{thebibliography}{OX{\\singleletter{stoc}}83b}\n\\bibitem[Kn{\\\"u}84]{knuth:84}\nD. Knuth",
+       "\n[Kn&#xfc;84]\nD. Knuth"},
+      {"\\providecommand{\\natexlab}[1]{#1}\n\\expandafter\\ifx\\csname urlstyle\\endcsname\\relax\n"
+       "  \\providecommand{\\doi}[1]{doi: #1}\\else\n  \\providecommand{\\doi}{doi: \\begingroup \\urlstyle{rm}\\Url}\\fi\n"
+       "1984\\natexlab{a}",
+       "\n1984a"},
+  });
+}
+
+TEST(RefscrubOutput, WriteErrorsEndTheRunWithStatusTwo) {
   temp_dir dir;
   std::string long_input(1 << 20, 'x');
   std::vector<write_error_case> cases = write_error_cases("a~b", long_input);
@@ -369,7 +454,6 @@ TEST(RefscrubMends, WriteErrorsEndTheRunWithStatusTwo) {
 TEST(RefscrubScanner, EmptyInputNulAndEndOfInput) {
   expect_all({
       {"", ""},
-      {std::string("a\0b\\\0$\0$", 8), std::string("a\0b\0<m>{}\0</m>", 14)},
       {"x\\kern.2e", "x.2e"},
       {raise_prefix + "  ", "raise1ex"},
   });
@@ -483,6 +567,97 @@ TEST(RefscrubXml, BalancedFragmentsGiveWellFormedXml) {
   run_result result = run_program(script, "<r>\n" + body + "</r>\n");
   EXPECT_EQ(result.status, 0) << result.err << body;
   EXPECT_EQ(result.err, "");
+}
+
+// A command whose argument gives nothing, left open, is reported like an
+// element; a blank line ends it, as in TeX, and the text after it stays.
+TEST(RefscrubUnclosed, ArgumentsAndConditionals) {
+  expect_unclosed({
+      {"see \\cite{book-full", "see ", "refscrub: line 1: unclosed \\cite argument at end of input\n"},
+      {"a\n\\label{x\nb\n\n\\emph{c} \\hspace{", "a\n\n\n<em>c</em> ",
+       "refscrub: line 2: unclosed \\label argument at end of paragraph\n"
+       "refscrub: line 5: unclosed \\hspace argument at end of input\n"},
+      {"\\begin{x \\href{u", "", "refscrub: line 1: unclosed \\begin argument at end of input\n"},
+      {"x\\iffalse a \\else b", "x", "refscrub: line 1: unclosed \\iffalse at end of input\n"},
+      {"\\ifmmode a \\iffalse b\\else", "", "refscrub: line 1: unclosed \\ifmmode at end of input\n"},
+  });
+}
+
+// A fatal error still closes what is open, so that the output so far is
+// well-formed.
+TEST(RefscrubUnclosed, FatalErrorClosesElements) {
+  std::string input = "\\emph{a $^{\\mbox{\\scriptsize \\textsubscript{b" + raise_prefix + std::string(9000, ' ') + "a}}";
+  run_result r = run_program(REFSCRUB_PATH, input);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "token too large, exceeds YYLMAX\n");
+  EXPECT_EQ(r.out, "<em>a <sup><sub>b</sub></sup></em>");
+}
+
+// Output is XML whatever the input: control characters go, with one
+// message a line; bytes that are not UTF-8 become U+FFFD, with one
+// message a file; another encoding is read through iconv.
+TEST(RefscrubInput, ControlCharactersAndEncodings) {
+  expect_unclosed({
+      {"a\002b\nc\033$Bd\033(B\x7f\n\f", "ab\ncd\n",
+       "refscrub: line 1: control character U+0002 dropped\n"
+       "refscrub: line 2: control character U+001B dropped\n"
+       "refscrub: line 3: control character U+000C dropped\n"},
+      {std::string("x\0y\xc2\x96z", 6), "xyz", "refscrub: line 1: control character U+0000 dropped\n"},
+      {"ok\nCaf\xe9 \\'e \xe9", "ok\nCaf\xef\xbf\xbd &#xe9; \xef\xbf\xbd",
+       "refscrub: line 2: not UTF-8 (byte 0xe9); name the encoding with --input-encoding\n"},
+  });
+  temp_dir dir;
+  dir.write("latin1.bib", "M\xfcller \\emph{Caf\xe9}\n");
+  dir.write("cp1252.bib", "\x93x\x94 \x80\n");
+  struct encoding_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<encoding_case> cases = {
+      {{"--input-encoding=ISO-8859-1", dir.file("latin1.bib")}, 0, "M\xc3\xbcller <em>Caf\xc3\xa9</em>\n\n", ""},
+      {{"--input-encoding", "WINDOWS-1252", dir.file("cp1252.bib")}, 0, "\xe2\x80\x9cx\xe2\x80\x9d \xe2\x82\xac\n\n", ""},
+      {{dir.file("latin1.bib")}, 1, "M\xef\xbf\xbdller <em>Caf\xef\xbf\xbd</em>\n\n",
+       "refscrub: " + dir.file("latin1.bib") + ":1: not UTF-8 (byte 0xfc); name the encoding with --input-encoding\n"},
+      {{"--input-encoding=NO-SUCH", dir.file("latin1.bib")}, 2, "",
+       "refscrub: unsupported input encoding 'NO-SUCH'\nTry 'refscrub --help' for more information.\n"},
+      {{"--input-encoding"}, 2, "",
+       "refscrub: option '--input-encoding' requires an argument\nTry 'refscrub --help' for more information.\n"},
+  };
+  for (const encoding_case& c : cases) {
+    run_options options;
+    options.args = c.args;
+    run_result r = run_program(REFSCRUB_PATH, options);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+  }
+}
+
+// With file operands a message names the file and the line in it, also
+// where a file does not end with a line end; from standard input it names
+// the line alone.
+TEST(RefscrubInput, MessagesNameTheFileAndItsLine) {
+  temp_dir dir;
+  dir.write("one.tex", "a\nb \\emph{c}\n");
+  dir.write("two.tex", "x\n\n\\emph{y");
+  dir.write("three.tex", "q\002 \\cite{k");
+  dir.write("empty.tex", "");
+  run_options options;
+  options.working_dir = dir.path();
+  options.args = {"one.tex", "two.tex", "empty.tex", "three.tex", "-"};
+  options.input = "\n\n$z";
+  run_result r = run_program(REFSCRUB_PATH, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "refscrub: three.tex:1: control character U+0002 dropped\n"
+            "refscrub: three.tex:1: unclosed \\cite argument at end of paragraph\n"
+            "refscrub: -:3: unclosed m at end of input\n"
+            "refscrub: two.tex:3: unclosed em at end of input\n");
+  // The same lines from standard input are counted over all of it.
+  options.args = {};
+  options.input = "a\nb \\emph{c}\nx\n\n\\emph{y";
+  EXPECT_EQ(run_program(REFSCRUB_PATH, options).err, "refscrub: line 5: unclosed em at end of input\n");
 }
 
 }  // namespace
