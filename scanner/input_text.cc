@@ -74,6 +74,7 @@ bool input_text::decode(std::string_view block, bool first_block, std::string& o
     invalid_told_ = false;
     in_escape_ = false;
     at_file_start_ = true;
+    last_was_cr_ = false;
   }
   if (encoding_.empty()) return check(block.data(), block.size(), out);
   convert(block, out);
@@ -136,6 +137,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     sequence s = read_sequence(joined, have + added);
     if (s.length == -1 && p + added == end) {
       incomplete_.assign(reinterpret_cast<char*>(joined), have + added);
+      last_was_cr_ = false;
       return true;
     }
     incomplete_.clear();
@@ -151,6 +153,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
   }
   if (at_file_start_ && p < end && *p != 0xef) at_file_start_ = false;
+  const unsigned char* block_start = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* run = p;  // kept bytes not yet copied
   auto drop = [&](const unsigned char* from) {
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(from - run));
@@ -170,7 +173,9 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     unsigned char c = *p;
     bool plain = !in_escape_ && c >= 0x20 && c < 0x7f;
     if (plain || c == '\t' || c == '\r' || (c == '\n' && !in_escape_)) {
-      line_ += c == '\n';
+      // A line ends at a CR, and at an LF but for the one of a CR LF.
+      bool after_cr = p > block_start ? p[-1] == '\r' : last_was_cr_;
+      line_ += c == '\r' || (c == '\n' && !after_cr);
       ++p;
       continue;
     }
@@ -179,6 +184,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
       if (s.length == -1) {
         drop(p);
         incomplete_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+        last_was_cr_ = false;
         return true;
       }
       if (s.length == 0) {
@@ -205,6 +211,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
   }
   if (changed) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  if (length > 0) last_was_cr_ = bytes[length - 1] == '\r';
   return changed;
 }
 

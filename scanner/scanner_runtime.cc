@@ -37,6 +37,7 @@ struct input_state {
   int64_t line_ends_made = 0;
   std::vector<file_start> file_starts;
   size_t current_file = SIZE_MAX;
+  bool after_cr = false;  // the last byte given was a CR, now an LF
   // Checked text: the decoder, and the text made and not yet taken.
   std::optional<input_text> text;
   std::string made;
@@ -109,7 +110,29 @@ void note_made(const char* bytes, size_t length) {
 
 void begin_file(size_t file) {
   input.current_file = file;
+  input.after_cr = false;
   if (input.files) input.file_starts.push_back({input.bytes_made, input.line_ends_made + 1, file});
+}
+
+// TeX and XML alike end a line at CR LF, at a CR alone and at LF: the
+// rules see each as one LF. In place; returns the new length.
+size_t normalize_line_ends(char* bytes, size_t length) {
+  char* end = bytes + length;
+  char* p = bytes;
+  if (input.after_cr && p < end && *p == '\n') ++p;  // a CR LF that the block's start cut
+  if (length > 0) input.after_cr = end[-1] == '\r';
+  char* to = bytes;
+  while (p < end) {
+    char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    char* stop = cr ? cr : end;
+    if (to != p) std::memmove(to, p, static_cast<size_t>(stop - p));
+    to += stop - p;
+    if (!cr) break;
+    *to++ = '\n';
+    p = cr + 1;
+    if (p < end && *p == '\n') ++p;
+  }
+  return static_cast<size_t>(to - bytes);
 }
 
 // A block of the raw input, and the file it came from.
@@ -123,13 +146,17 @@ size_t read_raw(char* buffer, size_t size, size_t& file) {
   return n;
 }
 
-// The next block as it stands.
+// The next block as it stands but for its line ends; a block that was
+// only the LF of a CR LF is no block.
 size_t read_plain(char* buffer, size_t size) {
-  size_t file;
-  size_t n = read_raw(buffer, size, file);
-  if (n > 0 && file != input.current_file) begin_file(file);
-  note_made(buffer, n);
-  return n;
+  for (;;) {
+    size_t file;
+    size_t raw = read_raw(buffer, size, file);
+    if (raw > 0 && file != input.current_file) begin_file(file);
+    size_t n = normalize_line_ends(buffer, raw);
+    note_made(buffer, n);
+    if (n > 0 || raw == 0) return n;
+  }
 }
 
 // The next block of checked text: made from blocks of the input until
@@ -154,11 +181,14 @@ size_t read_checked(char* buffer, size_t size) {
     size_t before = made.size();
     if (!input.text->decode(std::string_view(buffer, n), other_file, made)) {
       if (before == 0) {
+        n = normalize_line_ends(buffer, n);
         note_made(buffer, n);
-        return n;
+        if (n > 0) return n;
+        continue;
       }
       made.append(buffer, n);
     }
+    made.resize(before + normalize_line_ends(made.data() + before, made.size() - before));
     note_made(made.data() + before, made.size() - before);
   }
   size_t n = std::min(size, made.size() - input.made_taken);
@@ -271,6 +301,7 @@ void scanner_runtime_reset() {
   input.line_ends_made = 0;
   input.file_starts.clear();
   input.current_file = SIZE_MAX;
+  input.after_cr = false;
   input.text.reset();
   input.made.clear();
   input.made_taken = 0;

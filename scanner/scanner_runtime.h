@@ -60,7 +60,8 @@ void scanner_report_at(int64_t line, uint64_t offset, std::string_view text, boo
 inline void (*scanner_before_fatal_exit)() = nullptr;
 
 // Fills `buffer` with up to `size` bytes of the input (a terminal gives a
-// line a read); 0 at the end, and on every call after it.
+// line a read), each CR LF and each CR alone made one LF; 0 at the end,
+// and on every call after it.
 int scanner_read(char* buffer, int size);
 
 // Puts the stand-in byte in place of the byte at `where` in the

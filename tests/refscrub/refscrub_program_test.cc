@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -240,7 +241,7 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {raise_prefix + "\n\ta}}", "&#xaa;"},
       {raise_prefix + " \t o}}", "&#xba;"},
       {raise_prefix + "o}}", "raise1exscriptsizeo"},  // at least one blank
-      {raise_prefix + "\r\no}}", "raise1ex\r\no"},
+      {raise_prefix + "\r\no}}", "&#xba;"},
       {"\\aa{\\v s}", "&#xe5;&#x161;"},
       {"pp.~5", "pp.&#160;5"},
       {"\\#1", "#1"},
@@ -250,7 +251,7 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"a\"=b", "a-b"},
       {"hy\\-phen", "hyphen"},
       {"a%\nb", "ab"},
-      {"a%\r\nb", "a%\r\nb"},
+      {"a%\r\nb", "ab"},
       {"a% note\nb", "a% note\nb"},
       {"\\mbox{x}", "x"},
       {"\\textit{x}\\\\y", "<em>x</em> y"},
@@ -658,6 +659,53 @@ TEST(RefscrubInput, MessagesNameTheFileAndItsLine) {
   options.args = {};
   options.input = "a\nb \\emph{c}\nx\n\n\\emph{y";
   EXPECT_EQ(run_program(REFSCRUB_PATH, options).err, "refscrub: line 5: unclosed em at end of input\n");
+}
+
+std::string with_line_ends(const std::string& text, const std::string& line_end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? line_end : std::string(1, c);
+  return out;
+}
+
+// TeX ends a line at CR LF, at a CR alone and at LF: a .bib file written
+// on Windows gives what the same file with LF gives.
+TEST(RefscrubLines, CrLfAndCrAreLineEnds) {
+  const std::string text =
+      "a %\n\\emph\n{b} \\TeX\nc \\cite{k\n} \\foo\n{d}\\\\\n\\'\n{e}\n\n$x\ny$ \\url{u\nv}";
+  const std::string out = scrub(text);
+  ASSERT_EQ(out, "a <em>b</em> TeXc  d \n&#xe9;\n\n<m>{}x\ny</m> <url>u\nv</url>\n");
+  for (const char* line_end : {"\r\n", "\r"}) EXPECT_EQ(scrub(with_line_ends(text, line_end)), out);
+}
+
+// Every line end counts wherever a rule takes it, alone or inside a long
+// match, and where a block of the input ends: an element opened after
+// each of these is reported on its own line.
+TEST(RefscrubLines, MessagesNameTheLineOfTheElement) {
+  const std::string spanning[] = {
+      "\\emph\n{a\nb}", "$a\nb$", "\\url{a\\%\nb}", "\\cite{a\n}", "\\ifmmode a\n\\else b\n\\fi", "\\'\n{e}",
+      "\\foo\n{x\ny}", "\\TeX\n\nx", "\\\\\n", "a\\\nb", "%\n", "\\kern\n2pt", "\\char\n65", "\\bibitem\n[a]\n{k}",
+      "\\begin{thebibliography}\n{9}", "\\newcommand\n{\\x}\n{y}", "\\verb|a\n",
+      "\\expandafter\n\\ifx\n\\csname x\\endcsname\\fi", "ed\\raise1ex\\hbox{\\underbar{\\scriptsize\n\\'on}}",
+  };
+  temp_dir dir;
+  dir.write("first.bib", "x\n\n");
+  for (const std::string& text : spanning) {
+    const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n') + 2);
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
+      for (size_t block_end : {0, 8191}) {
+        const std::string input = std::string(block_end, 'y') + with_line_ends(text + " \n", line_end) + "\\emph{z";
+        const std::string where = text + " " + testing::PrintToString(line_end) + " " + std::to_string(block_end);
+        EXPECT_EQ(run_program(REFSCRUB_PATH, input).err, "refscrub: line " + line + ": unclosed em at end of input\n")
+            << where;
+        dir.write("second.bib", input);
+        run_options options;
+        options.working_dir = dir.path();
+        options.args = {"first.bib", "second.bib"};
+        EXPECT_EQ(run_program(REFSCRUB_PATH, options).err,
+                  "refscrub: second.bib:" + line + ": unclosed em at end of input\n") << where;
+      }
+    }
+  }
 }
 
 }  // namespace
