@@ -34,8 +34,7 @@ struct text_word {
 
 // Words that give a text of their own, or nothing: logos, symbols,
 // spaces, font switches, commands whose argument stays as text, and
-// biblatex's punctuation commands. Looked up before LaTeX's tables, so
-// that \OE and \oe stay two letters.
+// biblatex's punctuation commands. Looked up before LaTeX's tables.
 constexpr text_word text_words[] = {
     {"AA", "&#xc5;"},
     {"AMSLaTeX", "AMS-LaTeX"},
@@ -64,7 +63,6 @@ constexpr text_word text_words[] = {
     {"MF", "METAFONT"},
     {"MP", "MetaPost"},
     {"MetaPost", "MetaPost"},
-    {"OE", "OE"},
     {"P", "&#xb6;"},
     {"POSTSCRIPT", "PostScript"},
     {"PS", "PostScript"},
@@ -183,7 +181,6 @@ constexpr text_word text_words[] = {
     {"normalshape", ""},
     {"normalsize", ""},
     {"null", ""},
-    {"oe", "oe"},
     {"par", " "},
     {"path", ""},
     {"pdfLaTeX", "pdfLaTeX"},
@@ -342,7 +339,7 @@ constexpr word_entry find_word(std::string_view name) {
     if (slot < 0 && dfu_words[-slot - 1].name == name) return {nullptr, &dfu_words[-slot - 1]};
   }
 }
-static_assert(find_word("OE").text && find_word("ss").letter && !find_word("nonesuch").text);
+static_assert(find_word("TeX").text && find_word("oe").letter && !find_word("nonesuch").text);
 
 // The accents of the symbols, by the symbol's byte.
 constexpr std::array<const accent_mark*, 128> symbol_accents = [] {

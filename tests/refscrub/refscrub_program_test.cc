@@ -84,8 +84,8 @@ TEST(RefscrubAccents, EveryFormWithAndWithoutBrace) {
 TEST(RefscrubAccents, LetterCommandsAndFormsWithoutARule) {
   expect_all({
       // TeX skips the blanks after a control word.
-      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6;OE&#xd8;&#xdf;&#xe6;oe&#xf8;"},
-      {"\\AE{} \\OE{} \\O{} \\ss{} \\ae{} \\oe{} \\o", "&#xc6; OE &#xd8; &#xdf; &#xe6; oe &#xf8;"},
+      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6;&#x152;&#xd8;&#xdf;&#xe6;&#x153;&#xf8;"},
+      {"\\AE{} \\OE{} \\O{} \\ss{} \\ae{} \\oe{} \\o", "&#xc6; &#x152; &#xd8; &#xdf; &#xe6; &#x153; &#xf8;"},
       {"\\OEx\\Ox", "OExOx"},  // whole control words, unknown ones
       {"\\\"y \\~e \\rb", "&#xff; &#x1ebd; rb"},
       {"\\c c \\' e", "&#xe7; &#xe9;"},  // a blank before the argument
@@ -110,7 +110,7 @@ TEST(RefscrubAccents, EveryAccentInEveryForm) {
       // accents on accents, and on digits (Miller indices)
       {"\\'{\\\"u} Vi\\^{\\d e}t \\'{\\=x} (11\\=22)", "&#x1d8; Vi&#x1ec7;t x&#x304;&#x301; (112&#x304;2)"},
       {"\\textcommabelow{s} \\textcommabelow T", "&#x219; &#x21a;"},
-      {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; oe&#x328;"},
+      {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; &#x153;&#x328;"},
       {"\\'{} \\~{} \\^{} \\v{} \\c{}", "&#xb4; ~ ^ &#x2c7; &#xb8;"},
       {"\\'{ex} \\v\\alpha", "&#xe9;x alpha"},
       // The brace the accent opened and left open closes a group of its own.
