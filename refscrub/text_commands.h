@@ -62,6 +62,7 @@ constexpr text_word text_words[] = {
     {"METAPOST", "MetaPost"},
     {"MF", "METAFONT"},
     {"MP", "MetaPost"},
+    {"Mc", "Mc"},  // TUGboat's, for Robert McGaffey
     {"MetaPost", "MetaPost"},
     {"P", "&#xb6;"},
     {"POSTSCRIPT", "PostScript"},
@@ -240,7 +241,7 @@ constexpr text_word text_words[] = {
     {"tiny", ""},
     {"tt", ""},
     {"ttfamily", ""},
-    {"tubissue", "TUGboat"},
+    {"tubissue", "TUGboat&#160;"},
     {"u", ""},
     {"unboldmath", ""},
     {"underbar", ""},

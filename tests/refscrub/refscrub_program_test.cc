@@ -147,6 +147,8 @@ TEST(RefscrubControlWords, SymbolsWordsAndLogos) {
        "a b&#x2009;c&#x2005;d&#x205f;ef&#x2003;g&#x2003;&#x2003;h. ij"},
       {"\\TeX\\ \\LaTeX\\ \\LaTeXe\\ \\BibTeX\\ \\MF\\ \\MP\\ \\AmS",
        "TeX LaTeX LaTeX2&#x3b5; BibTeX METAFONT MetaPost AMS"},
+      // TUGboat's
+      {"\\TUB, \\tubissue 12(2), Robert W. \\Mc Gaffey", "TUGboat, TUGboat&#160;12(2), Robert W. McGaffey"},
   });
 }
 
@@ -159,6 +161,12 @@ TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
        "<em>x</em> x x <em>x</em> x y"},
       {"DVIto\\kern-.15em VDU a\\kern.2em b a\\hspace{1em}b\\vspace*{2pt}c", 
        "DVIto VDU a<span width=\"0.2em\"/> b abc"},
+      // TeX's box shifts: the box stays, the length goes
+      {"X\\kern-.14em\\lower.5ex\\hbox{T}\\raise 0.2ex\\hbox{S} \\raise x \\moveleft1pt\\hbox{y}", "XTS raise x y"},
+      // fonts of plain TeX's naming: a size and a shape, in either order
+      {"{\\ninesmc Keynote:} {\\SMC SGML} {\\tenrm a}\\sevenbf b {\\slnine GUT} {\\sltt DVI}",
+       "Keynote: SGML ab <em>GUT</em> <em>DVI</em>"},
+      {"\\TeXworks 0.4 \\nine x \\tenth y \\rmten z", "TeXworks 0.4 nine x tenth y z"},
       {"see \\cite{book-full}, \\cite[p.~5]{a}\\ref{b}\\label{c}\\index{d{e}f}.", "see , ."},
       {"\\begin{itemize}\\item a\\item b\\end{itemize}", " a b"},
       {"\\path|a~b--c| \\verb+x<y&z+ \\path{a{b}~}", "a~b--c x&lt;y&amp;z a{b}~"},
@@ -240,7 +248,7 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"Seed\\raise1ex\\hbox{\\underbar{\\scriptsize\n\\'on}}", "Seed<sup><u>&#xf3;n</u></sup>"},
       {raise_prefix + "\n\ta}}", "&#xaa;"},
       {raise_prefix + " \t o}}", "&#xba;"},
-      {raise_prefix + "o}}", "raise1exscriptsizeo"},  // at least one blank
+      {raise_prefix + "o}}", "scriptsizeo"},  // at least one blank
       {raise_prefix + "\r\no}}", "&#xba;"},
       {"\\aa{\\v s}", "&#xe5;&#x161;"},
       {"pp.~5", "pp.&#160;5"},
@@ -456,7 +464,7 @@ TEST(RefscrubScanner, EmptyInputNulAndEndOfInput) {
   expect_all({
       {"", ""},
       {"x\\kern.2e", "x.2e"},
-      {raise_prefix + "  ", "raise1ex"},
+      {raise_prefix + "  ", ""},
   });
   expect_unclosed({{"x$^{\\mbox{\\scripts", "x<m>{}^{\\mbox{\\scripts</m>",
                     "refscrub: line 1: unclosed m at end of input\n"}});
@@ -515,8 +523,6 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
   const std::string too_large = "token too large, exceeds YYLMAX\n";
   const std::string overflow =
       "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
-  // The blanks after \scriptsize are skipped, as TeX does.
-  const std::string missed = "raise1ex";
   // The prefix is 36 bytes: 36 + 8153 + 3 is the first match of 8192.
   const std::vector<limit_case> cases = {
       {8153 - 1, "a}}", 0, "", "x&#xaa;\n"},
@@ -524,7 +530,7 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
       {8153 - 6, "\\'on}}", 0, "", "xed<sup><u>&#xf3;n</u></sup>\n"},
       {8153 - 5, "\\'on}}", 2, too_large, "x"},
       // A failed match backs up to the backslash: 36 + 16346 + 1 bytes seen.
-      {16346, "b", 0, "", "x" + missed + "b\n"},
+      {16346, "b", 0, "", "xb\n"},
       {16347, "b", 2, overflow, "x"},
       {100000, "a}}", 2, overflow, "x"},
   };
