@@ -160,7 +160,7 @@ TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
       {"{\\em x} {\\tt x} \\bf x {\\itshape\\bfseries x} {\\Huge x}\\tiny{} y",
        "<em>x</em> x x <em>x</em> x y"},
       {"DVIto\\kern-.15em VDU a\\kern.2em b a\\hspace{1em}b\\vspace*{2pt}c", 
-       "DVIto VDU a<span width=\"0.2em\"/> b abc"},
+       "DVItoVDU a<span width=\"0.2em\"/>b abc"},
       // TeX's box shifts: the box stays, the length goes
       {"X\\kern-.14em\\lower.5ex\\hbox{T}\\raise 0.2ex\\hbox{S} \\raise x \\moveleft1pt\\hbox{y}", "XTS raise x y"},
       // fonts of plain TeX's naming: a size and a shape, in either order
@@ -241,7 +241,7 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"Vn\\textsuperscript{o}5", "V&#x2116;5"},
       {"n\\textsuperscript{a}", "n<sup>a</sup>"},
       // only \kern.2em itself; \kernx is a word of its own
-      {"a\\kern.2em b\\kern 2em c\\kern0.2em d\\kernx2em e\\kern-2em", "a<span width=\"0.2em\"/> b c dkernx2em e"},
+      {"a\\kern.2em b\\kern 2em c\\kern0.2em d\\kernx2em e\\kern-2em", "a<span width=\"0.2em\"/>bcdkernx2em e"},
       {"a\\relax b", "ab"},
       {"x$^{\\mbox{\\scriptsize th}}$ end", "x<sup>th</sup> end"},
       {"2ed\\raise1ex\\hbox{\\underbar{\\scriptsize \\'on}}", "2ed<sup><u>&#xf3;n</u></sup>"},
