@@ -419,6 +419,15 @@ TEST(RefscrubControlWords, UnknownCommandsAndTheExportersCommands) {
       {"{\\tt\\char`\\\\let} \\char\"41\\char65 {\\tt\\bs x} \\dante{} {\\string:} {\\KOMAScript}",
        "&#x5c;let AA &#x5c;x DANTE : KOMA-Script"},
       {"{\\noop{isozaki}Iso}zaki G\\a'el", "Isozaki G&#xe9;l"},
+      // the arguments of LaTeX's own that are no text: colours, links, widths, options
+      {"\\textbf{\\color{red}Journal} \\textcolor[rgb]{1,0,0}{x} \\hyperlink{a}{b} \\parbox[t]{3cm}{p}",
+       "Journal x b p"},
+      {"\\raisebox{1pt}{r} \\makebox[2cm]{m} \\foo[opt]{arg} \\item[a] b", "r m arg  [a] b"},
+      // NASA ADS writes journals as AASTeX's macros
+      {"\\apj, \\mnras, \\aap{} and \\araa", "ApJ, MNRAS, A&amp;A and ARA&amp;A"},
+      // babel's numero, the AMS switch to Cyrillic transliteration, TS1's and biblatex's signs
+      {"{\\No}~4 \\no6 {\\cyr Doklady} Taupin{\\textsuperscript{\\textdied}} 41\\bibrangedash 56",
+       "&#x2116;&#160;4 &#x2116;6 Doklady Taupin<sup>&#x2020;</sup> 41&#x2013;56"},
   });
 }
 
