@@ -196,6 +196,8 @@ TEST(RefscrubVerbatim, MathAndUrls) {
       {"\\url{http://a.org/~u/a--b?x=1&y=<2>}", "<url>http://a.org/~u/a--b?x=1&amp;y=&lt;2&gt;</url>"},
       // escaped characters in a URL are the characters, as hyperref sets them
       {"\\url{a\\%27\\#b\\_c\\&d\\~e\\$f}", "<url>a%27#b_c&amp;d~e$f</url>"},
+      // a URL's line as BibTeX ends it in a .bbl, with a comment
+      {"\\url{http://x.org/am%\n  sldoc.pdf?a=50%}", "<url>http://x.org/amsldoc.pdf?a=50%</url>"},
       {"$\\%\\&$ \\path{a\\_b}", "<m>{}\\%\\&amp;</m> a&#x5c;_b"},
       {"\\ensuremath{\\alpha_{1}}", "<m>{}\\alpha_{1}</m>"},
       {"$x~--\\'e$", "<m>{}x~--\\'e</m>"},
@@ -437,6 +439,9 @@ TEST(RefscrubQuotes, QuotesAndShorthands) {
       // an apostrophe in a word, or with no quote open, stays
       {"`Don't' d'Entreprise Jones' '90s", "&#x2018;Don't&#x2019; d'Entreprise Jones' '90s"},
       {"\"`Anf\\\"uhrung\"' \"=", "&#x201e;Anf&#xfc;hrung&#x201c; -"},
+      // babel's umlauts and sz inside a word; a quote before a word stays
+      {"Pr\"ufung D\"usseldorf Gro\"s \"Ubel\"O \u00e4\"o \"uber \"Abc\" x\"y",
+       "Pr&#xfc;fung D&#xfc;sseldorf Gro&#xdf; \"Ubel&#xd6; \u00e4&#xf6; \"uber \"Abc\" x\"y"},
   });
 }
 
@@ -501,6 +506,7 @@ TEST(RefscrubScanner, PlainRunsAcrossTheEndOfABlock) {
       {"ed" + raise_prefix + " \\'on}}", "ed<sup><u>&#xf3;n</u></sup>"},
       {"n\\textsuperscript{o}", "&#x2116;"},
       {"ed\\'e", "ed&#xe9;"},
+      {"Pr\"ufung", "Pr&#xfc;fung"},
   };
   const std::string words = "Gauss and Green, linear functions 1984end. ";
   temp_dir dir;
