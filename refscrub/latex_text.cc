@@ -183,6 +183,7 @@ font_shape plain_font_shape(std::string_view name) {
                 {"sf", font_shape::upright}, {"ss", font_shape::upright}, {"sc", font_shape::upright},
                 {"smc", font_shape::upright}, {"SMC", font_shape::upright}, {"it", font_shape::italic},
                 {"sl", font_shape::italic}, {"sltt", font_shape::italic}, {"slc", font_shape::italic}};
+  if (name.size() < 2 || name.size() > 10) return font_shape::none;  // "rm" to "elevensltt"
   std::string_view shape_part = name;
   for (std::string_view size : sizes) {
     if (name.starts_with(size)) shape_part.remove_prefix(size.size());

@@ -21,6 +21,24 @@ uint64_t look_mask(uint64_t w) {
   return (w | below_space | del) & repeated(0x80);
 }
 
+// How many line feeds 16 bytes hold, or -1 if one of them is not
+// printable ASCII, a tab or a line feed. The compiler makes vector
+// instructions of it on every target.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+int plain_line_feeds(const unsigned char* p) {
+  bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  bytes16 feeds = v == '\n';
+  bytes16 marked = ((v < 0x20) & ~feeds & ~(v == '\t')) | (v >= 0x7f);
+  uint64_t m[2], f[2];
+  std::memcpy(m, &marked, sizeof m);
+  std::memcpy(f, &feeds, sizeof f);
+  if (m[0] | m[1]) return -1;
+  if ((f[0] | f[1]) == 0) return 0;
+  constexpr uint64_t ones = repeated(1);
+  return static_cast<int>((((f[0] & ones) + (f[1] & ones)) * ones) >> 56);  // the bytes summed
+}
+
 // Where the first marked byte of a mask is, in a word read from memory.
 unsigned first_marked(uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) return __builtin_ctzll(mask) / 8;
@@ -153,13 +171,23 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
   }
   if (at_file_start_ && p < end && *p != 0xef) at_file_start_ = false;
-  const unsigned char* block_start = reinterpret_cast<const unsigned char*>(bytes);
+  // Lines end at a CR, and at an LF but for the one of a CR LF, which the
+  // CR takes along; the block may begin with it.
+  const unsigned char* lf_of_cr = last_was_cr_ ? p : nullptr;
   const unsigned char* run = p;  // kept bytes not yet copied
   auto drop = [&](const unsigned char* from) {
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(from - run));
     changed = true;
   };
   while (p < end) {
+    if (!in_escape_ && end - p >= 16) {
+      int feeds = plain_line_feeds(p);
+      if (feeds >= 0) {
+        line_ += feeds;
+        p += 16;
+        continue;
+      }
+    }
     if (!in_escape_ && end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
@@ -172,11 +200,14 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
     unsigned char c = *p;
     bool plain = !in_escape_ && c >= 0x20 && c < 0x7f;
-    if (plain || c == '\t' || c == '\r' || (c == '\n' && !in_escape_)) {
-      // A line ends at a CR, and at an LF but for the one of a CR LF.
-      bool after_cr = p > block_start ? p[-1] == '\r' : last_was_cr_;
-      line_ += c == '\r' || (c == '\n' && !after_cr);
+    if (plain || c == '\t') {
       ++p;
+      continue;
+    }
+    if (c == '\r' || (c == '\n' && !in_escape_)) {
+      line_ += c == '\r' || p != lf_of_cr;
+      ++p;
+      if (c == '\r' && p < end && *p == '\n') ++p;
       continue;
     }
     if (c >= 0x80) {
