@@ -31,6 +31,11 @@ struct input_state {
   std::optional<input_files> files;
   bool ended = false;
   uint64_t bytes_read = 0;   // given to the scanner
+  bool line_ends_counted = false;
+  int64_t line_ends_read = 0;
+  // The last place whose line ends were asked for, and their count.
+  uint64_t counted_offset = 0;
+  int64_t counted_line_ends = 0;
   // What the scanner is given, as it is made: its bytes and line ends so
   // far, and where each file began in it.
   uint64_t bytes_made = 0;
@@ -203,6 +208,7 @@ void scanner_open_input(std::vector<std::string> operands, scanner_input_options
   if (!operands.empty()) input.files.emplace(std::move(operands));
   scanner_output.flush_lines = isatty(STDOUT_FILENO);
   input.messages.emplace();
+  input.line_ends_counted = options.line_ends_counted;
   if (!options.checked_text) return;
   input.text.emplace(options.encoding, [](int64_t line, std::string_view text) {
     write_message_line(place_text(input.current_file, line, true) + std::string(text));
@@ -224,11 +230,31 @@ int scanner_read(char* buffer, int size) {
   if (n == 0) input.ended = true;
   if (scanner_nul_stand_ins) mark_stand_ins(buffer, n);
   input.bytes_read += n;
+  if (input.line_ends_counted) input.line_ends_read += std::count(buffer, buffer + n, '\n');
   return static_cast<int>(n);
 }
 
 uint64_t scanner_offset(const char* where, const char* buffer_end) {
   return input.bytes_read - static_cast<uint64_t>(buffer_end - where);
+}
+
+uint64_t scanner_bytes_read() { return input.bytes_read; }
+
+int64_t scanner_line_ends_read() { return input.line_ends_read; }
+
+// From the last place asked for if the buffer still holds it, so that a
+// flood of messages costs no more than the bytes between them.
+int64_t scanner_line_ends_before(const char* where, const char* buffer_start, const char* buffer_end) {
+  uint64_t offset = scanner_offset(where, buffer_end);
+  uint64_t start = scanner_offset(buffer_start, buffer_end);
+  int64_t ends;
+  if (input.counted_offset >= start && input.counted_offset <= offset)
+    ends = input.counted_line_ends + std::count(buffer_start + (input.counted_offset - start), where, '\n');
+  else
+    ends = input.line_ends_read - std::count(where, buffer_end, '\n');
+  input.counted_offset = offset;
+  input.counted_line_ends = ends;
+  return ends;
 }
 
 void scanner_report_at(int64_t line, uint64_t offset, std::string_view text, bool named) {
@@ -297,6 +323,10 @@ void scanner_runtime_reset() {
   input.files.reset();
   input.ended = false;
   input.bytes_read = 0;
+  input.line_ends_counted = false;
+  input.line_ends_read = 0;
+  input.counted_offset = 0;
+  input.counted_line_ends = 0;
   input.bytes_made = 0;
   input.line_ends_made = 0;
   input.file_starts.clear();

@@ -34,6 +34,9 @@ struct scanner_input_options {
   // at least.
   bool checked_text = false;
   std::string encoding;  // the input's, through iconv; empty for UTF-8
+  // The line ends that the scanner is given counted, for
+  // scanner_line_ends_before.
+  bool line_ends_counted = false;
 };
 
 // Starts a run over the file operands, read in turn as one input ("-" is
@@ -47,6 +50,15 @@ void scanner_open_input(std::vector<std::string> operands, scanner_input_options
 // The input offset of a byte in the scanner's buffer, whose valid bytes
 // end at `buffer_end`.
 uint64_t scanner_offset(const char* where, const char* buffer_end);
+
+// The bytes given to the scanner so far, and the line ends among them
+// when they are counted.
+uint64_t scanner_bytes_read();
+int64_t scanner_line_ends_read();
+// The line ends of the input before a byte in the scanner's buffer, whose
+// valid bytes, the last ones given, run from `buffer_start` to
+// `buffer_end`. Asked again further on, it counts only the bytes between.
+int64_t scanner_line_ends_before(const char* where, const char* buffer_start, const char* buffer_end);
 
 // Reports `text` at a place of the input: `line` as the rules count lines
 // over the whole input, `offset` that of a byte on that line (one past
