@@ -34,15 +34,11 @@ std::string usage() {
          library_dir_usage();
 }
 
-// Far beyond any table that the builder writes (about 70 KB, lines of
-// about 45 bytes); a larger file is no table but a mistake.
-constexpr file_text_limits table_limits{.most_bytes = 64 << 20, .longest_line = 1 << 20};
-
 // The table and the dingbat macros. False when the table file could not
 // be opened or read: the run goes on with the replacement macro, but its
 // output is not what was asked for.
 bool load_table(macro_table& table) {
-  std::optional<file_text> text = read_file_text(library_path("mxents.txt"), table_limits);
+  std::optional<file_text> text = read_file_text(library_path("mxents.txt"), macro_table::file_limits);
   table = text ? macro_table(std::move(*text)) : macro_table();
   add_dingbat_macros(table);
   return text.has_value();
