@@ -92,7 +92,9 @@ int hex_digit_value(char c) { return hex_digits[static_cast<unsigned char>(c)]; 
 
 // The code point of a code token: hexadecimal after the first "x",
 // decimal otherwise, as for every other number text.
-int code_of(std::string_view token) { return string_to_dec(std::string(token), hash_sign::ends_number); }
+int code_of(std::string_view token) {
+  return string_to_dec(std::string(token), hash_sign::ends_number);
+}
 
 // The code point of a code token in the writer's own form, "0x" and one
 // to seven hexadecimal digits, at `from`: where the token ends, at white
@@ -192,7 +194,8 @@ table_entry entry_at(std::string_view text, const table_line& line) {
   const char* end = text.data() + text.size();
   const char* name = text.data() + line.name_offset;
   const char* name_end = find_white_space(name, end);
-  return {{name, static_cast<size_t>(name_end - name)}, quoted(name_end, end_of_line(name_end, end))};
+  return {{name, static_cast<size_t>(name_end - name)},
+          quoted(name_end, end_of_line(name_end, end))};
 }
 
 void read_entities(std::string_view text, code_point_map& table) {
