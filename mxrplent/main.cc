@@ -38,7 +38,8 @@ std::string usage() {
 // be opened or read: the run goes on with the replacement macro, but its
 // output is not what was asked for.
 bool load_table(macro_table& table) {
-  std::optional<file_text> text = read_file_text(library_path("mxents.txt"), macro_table::file_limits);
+  std::optional<file_text> text =
+      read_file_text(library_path("mxents.txt"), macro_table::file_limits);
   table = text ? macro_table(std::move(*text)) : macro_table();
   add_dingbat_macros(table);
   return text.has_value();
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
     message_batch batch;
     process_tex_file(in, out, table);
   }
-  // Everything is written: the system takes back the table's mapping and
-  // the heap at once, where unmapping and freeing them cost a typical
-  // document a hundredth of its run.
+  // Everything is written: the system takes back the table and the heap
+  // at once, where freeing them cost a typical document a hundredth of
+  // its run.
   std::exit(final_status(table_loaded, files, out));
 }
