@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,28 +30,61 @@ void write_standard_output(std::string_view text) {
   std::exit(usage_status);
 }
 
-const option long_options[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+// One option of the command line: a program's own, or one of those that
+// every program has.
+struct option_row {
+  char letter;  // none for 0
+  const char* name;
+  const char* description;
+  int value;  // what getopt_long gives for it
+  bool* given;
 };
 
+// What getopt_long gives for --version, which has no letter.
+constexpr int version_value = 0x100;
+
+// The program's own options, then --help and --version.
+std::vector<option_row> option_rows(std::span<const flag_option> flags) {
+  std::vector<option_row> rows;
+  for (const flag_option& f : flags)
+    rows.push_back({f.letter, f.name, f.description, static_cast<unsigned char>(f.letter), f.given});
+  rows.push_back({'h', "help", "display this help and exit", 'h', nullptr});
+  rows.push_back({0, "version", "output version information and exit", version_value, nullptr});
+  return rows;
+}
+
 // The long name of the option that getopt_long returns as `value`.
-const char* long_name(int value) {
-  for (const option* o = long_options; o->name != nullptr; ++o)
-    if (o->val == value) return o->name;
+const char* long_name(const std::vector<option_row>& rows, int value) {
+  for (const option_row& row : rows)
+    if (row.value == value) return row.name;
   return nullptr;
 }
 
 // The text of getopt's complaint: an unknown long option (getopt_long
 // gives it as 0), a value given to a long option that takes none
 // ("--help=x"), or an unknown short option.
-std::string complaint(char** argv, int option_value) {
+std::string complaint(char** argv, int option_value, const std::vector<option_row>& rows) {
   std::string_view word = argv[optind - 1];
+  const char* name = long_name(rows, option_value);
   if (option_value == 0) return "unrecognized option '" + std::string(word) + "'";
-  if (word.starts_with("--") && long_name(option_value) != nullptr)
-    return std::string("option '--") + long_name(option_value) + "' doesn't allow an argument";
+  if (word.starts_with("--") && name != nullptr)
+    return std::string("option '--") + name + "' doesn't allow an argument";
   return std::string("invalid option -- '") + char(option_value) + "'";
+}
+
+// The option lines of --help, in the columns of GNU's programs.
+std::string option_lines(const std::vector<option_row>& rows) {
+  size_t width = 0;
+  for (const option_row& row : rows) width = std::max(width, std::strlen(row.name));
+  std::string lines;
+  for (const option_row& row : rows) {
+    lines += row.letter != 0 ? std::string("  -") + row.letter + ", --" : "      --";
+    lines += row.name;
+    lines.append(width - std::strlen(row.name) + 2, ' ');
+    lines += row.description;
+    lines += '\n';
+  }
+  return lines;
 }
 
 }  // namespace
@@ -59,19 +93,45 @@ std::string version_line() {
   return std::string(program_name()) + " (mxfilters) " + MXFILTERS_VERSION;
 }
 
-std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage) {
+std::string help_message(const help_text& help, std::span<const flag_option> flags) {
+  std::string text(help.usage);
+  text += '\n';
+  text += option_lines(option_rows(flags));
+  if (!help.more.empty()) {
+    text += '\n';
+    text += help.more;
+  }
+  text += "\nReport bugs to: " MXFILTERS_BUG_ADDRESS "\n";
+  return text;
+}
+
+std::vector<std::string> parse_command_line(int argc, char** argv, const help_text& help,
+                                            std::span<const flag_option> flags) {
+  std::vector<option_row> rows = option_rows(flags);
+  std::vector<option> long_options;
+  std::string letters;
+  for (const option_row& row : rows) {
+    long_options.push_back({row.name, no_argument, nullptr, row.value});
+    if (row.letter != 0) letters += row.letter;
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "h", long_options, nullptr)) != -1;) {
-    switch (c) {
-      case 'h':
-        write_standard_output(usage);
-        std::exit(0);
-      case 'V':
-        write_standard_output(version_line() + "\n");
-        std::exit(0);
-      default:
-        fail_usage(complaint(argv, optopt));
+  // From the start, also for a second command line in one process.
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, letters.c_str(), long_options.data(), nullptr)) != -1;) {
+    if (c == 'h') {
+      write_standard_output(help_message(help, flags));
+      std::exit(0);
     }
+    if (c == version_value) {
+      write_standard_output(version_line() + "\n");
+      std::exit(0);
+    }
+    const option_row* row = nullptr;
+    for (const option_row& r : rows)
+      if (r.value == c && r.given != nullptr) row = &r;
+    if (row == nullptr) fail_usage(complaint(argv, optopt, rows));
+    *row->given = true;
   }
   return std::vector<std::string>(argv + optind, argv + argc);
 }

@@ -1,7 +1,8 @@
-// GNU-style command lines for the filters: --help, --version, "--", and
-// operands.
+// GNU-style command lines for the filters: --help, --version, options of
+// a program's own, "--", and operands.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,12 +10,35 @@
 // "NAME (mxfilters) VERSION", the line that --version prints.
 std::string version_line();
 
+// What --help writes: `usage` (the synopsis and what the program does),
+// a blank line, the option lines, then `more` (paragraphs such as the
+// environment) after a blank line, and last the line that says where to
+// report bugs.
+struct help_text {
+  std::string_view usage;
+  std::string_view more = {};
+};
+
+// An option of a program's own that takes no argument: -LETTER or --NAME
+// sets `*given`. `description` follows the option in its --help line.
+struct flag_option {
+  char letter;
+  const char* name;
+  const char* description;
+  bool* given;
+};
+
+// The whole text that --help writes.
+std::string help_message(const help_text& help, std::span<const flag_option> flags = {});
+
 // Parses the options of argv with getopt_long. --help (or -h) writes
-// `usage` on standard output and exits 0; --version writes version_line()
-// and exits 0; an unknown option writes one line naming it and a line
-// pointing at --help on standard error and exits 2. Returns the operands,
-// in order; "--" ends the options.
-std::vector<std::string> parse_command_line(int argc, char** argv, std::string_view usage);
+// help_message on standard output and exits 0; --version writes
+// version_line() and exits 0; each of `flags` sets its flag; an unknown
+// option writes one line naming it and a line pointing at --help on
+// standard error and exits 2. Returns the operands, in order; "--" ends
+// the options.
+std::vector<std::string> parse_command_line(int argc, char** argv, const help_text& help,
+                                            std::span<const flag_option> flags = {});
 
 // For a program that takes no operands: when `operands` is not empty,
 // reports the first as an extra operand, as parse_command_line reports an

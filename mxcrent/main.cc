@@ -10,18 +10,12 @@
 
 namespace {
 
-std::string usage() {
-  return "Usage: mxcrent [OPTION]...\n"
-         "Build the entity table mxents.txt in the library directory from the public\n"
-         "character entity sets and mxlatex.ent there, replacing the old table only\n"
-         "once the new one is complete. Reads no standard input and writes no\n"
-         "standard output.\n"
-         "\n"
-         "  -h, --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
-         "\n" +
-         library_dir_usage();
-}
+const char usage[] =
+    "Usage: mxcrent [OPTION]...\n"
+    "Build the entity table mxents.txt in the library directory from the public\n"
+    "character entity sets and mxlatex.ent there, replacing the old table only\n"
+    "once the new one is complete. Reads no standard input and writes no\n"
+    "standard output.\n";
 
 }  // namespace
 
@@ -29,7 +23,7 @@ int main(int argc, char** argv) {
   set_program_name("mxcrent");
   // Before anything is read or written: a mistyped command line leaves
   // the old table alone.
-  refuse_operands(parse_command_line(argc, argv, usage()));
+  refuse_operands(parse_command_line(argc, argv, {usage, library_dir_usage()}));
   name_map names;
   const bool all_read = read_entity_files(names);
   const bool stored = store_table(join_by_code_point(names), all_read);

@@ -21,18 +21,12 @@
 
 namespace {
 
-std::string usage() {
-  return "Usage: mxrplent [OPTION]... [FILE]...\n"
-         "Turn UTF-8 LaTeX text with region marks into ISO 8859-1 LaTeX text,\n"
-         "replacing characters by the macros of the entity table mxents.txt in the\n"
-         "library directory. Reads each FILE in turn as one input, standard input\n"
-         "for - or when there is no FILE, and writes standard output.\n"
-         "\n"
-         "  -h, --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
-         "\n" +
-         library_dir_usage();
-}
+const char usage[] =
+    "Usage: mxrplent [OPTION]... [FILE]...\n"
+    "Turn UTF-8 LaTeX text with region marks into ISO 8859-1 LaTeX text,\n"
+    "replacing characters by the macros of the entity table mxents.txt in the\n"
+    "library directory. Reads each FILE in turn as one input, standard input\n"
+    "for - or when there is no FILE, and writes standard output.\n";
 
 // The table and the dingbat macros. False when the table file could not
 // be opened or read: the run goes on with the replacement macro, but its
@@ -61,7 +55,7 @@ int final_status(bool table_loaded, const input_files& files, byte_writer& out) 
 
 int main(int argc, char** argv) {
   set_program_name("mxrplent");
-  input_files files(parse_command_line(argc, argv, usage()));
+  input_files files(parse_command_line(argc, argv, {usage, library_dir_usage()}));
   macro_table table;
   bool table_loaded = load_table(table);
 

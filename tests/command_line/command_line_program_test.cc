@@ -51,6 +51,19 @@ TEST(CommandLine, HelpTellsTheLibraryDirectoryInUseAndExitsZero) {
   }
 }
 
+// The same option lines in every program, and where to report bugs last.
+TEST(CommandLine, HelpEndsWithWhereToReportBugs) {
+  for (const auto& p : all_programs) {
+    run_result r = run(p.path, {"--help"}, "/nowhere");
+    EXPECT_EQ(r.status, 0) << p.name;
+    EXPECT_NE(r.out.find("\n\n  -h, --help     display this help and exit\n"
+                         "      --version  output version information and exit\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n\nReport bugs to: " MXFILTERS_BUG_ADDRESS "\n")) << r.out;
+  }
+}
+
 TEST(CommandLine, VersionIsOneLineWithTheProjectVersion) {
   for (const auto& p : all_programs) {
     run_result r = run(p.path, {"--version"}, "/nowhere");
