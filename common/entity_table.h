@@ -14,6 +14,9 @@
 
 using code_point_map = std::map<int, entity>;
 
+// The file name of the entity table in the library directory.
+inline constexpr const char* entity_table_file_name = "mxents.txt";
+
 // Writes every record with a macro; records without one are left out.
 void write_entity_file(std::ostream& out, const code_point_map& table);
 

@@ -30,7 +30,7 @@ int open_regular_file(const std::string& path) {
 
 }  // namespace
 
-const char* const default_library_dir = MXFILTERS_LIBRARY_DIR;
+const char* const default_library_dir = MXFILTERS_FULL_LIBRARY_DIR;
 const char* const mxlibdir_env_raw = std::getenv("MXLIBDIR");
 const std::string mxlibdir_env = mxlibdir_env_raw ? mxlibdir_env_raw : "";
 const std::string file_name_prefix =

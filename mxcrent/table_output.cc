@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "entity_table.h"
 #include "library_dir.h"
 #include "messages.h"
 #include "write_all.h"
@@ -83,7 +84,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string table_path() { return library_path("mxents.txt"); }
+std::string table_path() { return library_path(entity_table_file_name); }
 
 }  // namespace
 

@@ -33,7 +33,7 @@ const char usage[] =
 // output is not what was asked for.
 bool load_table(macro_table& table) {
   std::optional<file_text> text =
-      read_file_text(library_path("mxents.txt"), macro_table::file_limits);
+      read_file_text(library_path(entity_table_file_name), macro_table::file_limits);
   table = text ? macro_table(std::move(*text)) : macro_table();
   add_dingbat_macros(table);
   return text.has_value();

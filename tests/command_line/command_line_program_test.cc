@@ -35,14 +35,14 @@ TEST(CommandLine, HelpTellsTheLibraryDirectoryInUseAndExitsZero) {
   for (const auto& p : table_programs) {
     for (const auto& [libdir, in_use] :
          {std::pair<std::string, std::string>{"/some/lib", "/some/lib"},
-          {"", MXFILTERS_LIBRARY_DIR}}) {
+          {"", MXFILTERS_FULL_LIBRARY_DIR}}) {
       for (const char* option : {"--help", "-h", "--he"}) {
         run_result r = run(p.path, {option}, libdir);
         EXPECT_EQ(r.status, 0) << p.name << " " << option;
         EXPECT_EQ(r.err, "") << p.name << " " << option;
         EXPECT_EQ(r.out.rfind(std::string("Usage: ") + p.name + " [OPTION]...", 0), 0) << r.out;
         EXPECT_NE(r.out.find("  MXLIBDIR  "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(std::string("            ") + MXFILTERS_LIBRARY_DIR + "\n"),
+        EXPECT_NE(r.out.find(std::string("            ") + MXFILTERS_FULL_LIBRARY_DIR + "\n"),
                   std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\nLibrary directory in use: " + in_use + "\n"), std::string::npos)
             << r.out;
