@@ -153,6 +153,13 @@ outcome read_version(int fd, const struct stat& before, file_text_limits limits,
   if (fstat(fd, &after) != 0) return outcome::not_read;
   if (!same_version(before, after) || (size > 0 && text.view().size() != size))
     return outcome::changed;
+  // An empty file may be one that a writer has just cut short to write it
+  // anew, whose times change only once the cut is done.
+  if (text.view().empty()) {
+    pause_for(settling_time);
+    if (fstat(fd, &after) != 0) return outcome::not_read;
+    if (!same_version(before, after)) return outcome::changed;
+  }
   return outcome::read;
 }
 

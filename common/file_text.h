@@ -40,8 +40,9 @@ struct file_text_limits {
 //
 // What is read is one version of the file, whatever happens to it
 // meanwhile. A file changed within the last 30 ms is read once it has
-// stood unchanged that long (a writer may not be done with it); one that
-// changes while it is read is read once more, and one that changes again
-// is reported as "File PATH changed while it was read". Nothing that
-// happens to the file later changes what was read.
+// stood unchanged that long (a writer may not be done with it), an empty
+// one once it has stayed so that long; one that changes while it is read
+// is read once more, and one that changes again is reported as "File PATH
+// changed while it was read". Nothing that happens to the file later
+// changes what was read.
 std::optional<file_text> read_file_text(const std::string& path, file_text_limits limits);
