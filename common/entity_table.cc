@@ -102,8 +102,8 @@ int code_of(std::string_view token) {
 const char* read_written_code(const char* from, const char* end, int& code) {
   if (end - from < 3 || from[0] != '0' || from[1] != 'x') return nullptr;
   const char* digits = from + 2;
-  // An eighth digit is no white space.
-  const char* last = end - digits > 8 ? digits + 8 : end;
+  // Seven digits at most: an eighth is no white space.
+  const char* last = end - digits > 7 ? digits + 7 : end;
   const char* digit = digits;
   int value = 0;
   for (int v; digit != last && (v = hex_digit_value(*digit)) >= 0; ++digit) value = value * 16 + v;
