@@ -46,8 +46,10 @@ constexpr int version_value = 0x100;
 // The program's own options, then --help and --version.
 std::vector<option_row> option_rows(std::span<const flag_option> flags) {
   std::vector<option_row> rows;
-  for (const flag_option& f : flags)
-    rows.push_back({f.letter, f.name, f.description, static_cast<unsigned char>(f.letter), f.given});
+  for (const flag_option& f : flags) {
+    int value = static_cast<unsigned char>(f.letter);
+    rows.push_back({f.letter, f.name, f.description, value, f.given});
+  }
   rows.push_back({'h', "help", "display this help and exit", 'h', nullptr});
   rows.push_back({0, "version", "output version information and exit", version_value, nullptr});
   return rows;
