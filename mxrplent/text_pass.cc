@@ -3,7 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "block_copy.h"
+#include "copier/copier.h"
+#include "written_macros.h"
 #include "delimiters.h"
 #include "messages.h"
 #include "replace.h"
@@ -47,13 +48,13 @@ void process_tex_file_with(const copier_target& target, byte_reader& in, byte_wr
   status_stack stack = start_pass();
   macro_lookup macros(table);
   written_macros known;
-  pass_streams pass{in, out, stack, macros, known};
+  copy_state state{stack, known, macros, out};
   handle_first_character(in, out, stack, macros);
   while (!out.failed()) {
     if (in.ahead().empty()) break;
     // Bytes after a control word go one at a time until one is written.
     if (!out.separating()) {
-      copied done = copy(in.ahead(), out.room(), pass);
+      copied done = copy(in.ahead(), out.room(), state);
       // The counts are relative to where the streams stand now.
       std::string_view ahead = in.ahead();
       std::span<char> room = out.room();

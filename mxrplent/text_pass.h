@@ -9,7 +9,7 @@ struct copier_target;
 
 // Copies each run of bytes that needs no attention in one piece, with the
 // best block copier that this processor runs (or the one that the
-// environment forces; see block_copy.h).
+// environment forces; see copier/copier.h).
 void process_tex_file(byte_reader& in, byte_writer& out, const macro_table& table);
 
 // The same with the copier of `target`, which must run here.
