@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "block_copy.h"
+#include "copier/copier.h"
 #include "byte_io.h"
 #include "dingbats.h"
 #include "entity_table.h"
