@@ -153,7 +153,7 @@ TEST(HandleUnicode, TruncatedSequenceLeavesTheByteThatCutItShort) {
       {"\xc3" "A", status::outside, "\\replacechar ", not_found, "A"},
       {"\xe9\n", status::text, "\\replacechar ", not_found, "\n"},
       {"\xe2\x9c" "b", status::outside, "\\replacechar ", not_found, "b"},
-      {"\xf0\x9d\x90\xc2\x96", status::outside, "\\replacechar ", not_found, "\xc2\x96"},
+      {"\xf0\x9d\x90" + start_math, status::outside, "\\replacechar ", not_found, start_math},
       {"\xc3\xc3\xa9", status::outside, "\\replacechar ", not_found, "\xc3\xa9"},
       {"\xc3", status::outside, "\\replacechar ", not_found, ""},
       {"\xe2\x9c", status::math, "\\text{\\replacechar }", not_found, ""},

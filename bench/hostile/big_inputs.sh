@@ -21,8 +21,18 @@ for program in mxcrent mxrplent refscrub mx2xindy; do
   [ -x "$build/$program/$program" ] || { echo "build $build/$program/$program first" >&2; exit 1; }
 done
 
+# The UTF-8 bytes of a region mark, as mxrplent's one header defines it:
+# mark start_math gives C2 96.
+mark() {
+  local code
+  code=$(sed -n "s/^inline constexpr int $1_delimiter = 0x\([0-9A-Fa-f]*\);/\1/p" \
+    "$root/mxrplent/region_marks.h")
+  [ -n "$code" ] || { echo "no region mark $1 in mxrplent/region_marks.h" >&2; exit 1; }
+  printf '\\x%x\\x%x' $((0xC0 | 0x$code >> 6)) $((0x80 | (0x$code & 0x3F)))
+}
+
 # One unit of each filter's input: a line of typical text.
-mxrplent_unit=$(printf 'Caf\xc3\xa9 \xe2\x80\x94 \xc2\x96x_\xce\xb1\xc2\x97 and \xc2\x98a_b \xe2\x80\xa6\xc2\x9c ok\n')
+mxrplent_unit=$(printf "Caf\xc3\xa9 \xe2\x80\x94 $(mark start_math)x_\xce\xb1$(mark end_math) and $(mark start_text)a_b \xe2\x80\xa6$(mark end_text) ok\n")
 refscrub_unit='M\"uller, J. and Garc\'"'"'{\i}a, M.~A., $O(n)$ in \emph{Proc.} pp.~1--10, 1999.'
 mx2xindy_unit='<indexentry>alpha@$\alpha$!b|emph(<indexlocation>3</indexlocation></indexentry>'
 
@@ -71,8 +81,9 @@ nesting() {  # PROGRAM LABEL UNIT
   printf '| %s | %s | 256M | %s s | | %s KiB | status %s, %s message lines |\n' \
     "$1" "$2" "$seconds" "$peak_kb" "$status" "$(grep -c . "$scratch/err" || true)"
 }
-nesting mxrplent "nested marks, math and text in turn" "$(printf '\xc2\x96\xc2\x98')"
-nesting mxrplent "nested marks, math, text math, text in turn" "$(printf '\xc2\x96\xc2\x86\xc2\x98')"
+nesting mxrplent "nested marks, math and text in turn" "$(printf "$(mark start_math)$(mark start_text)")"
+nesting mxrplent "nested marks, math, text math, text in turn" \
+  "$(printf "$(mark start_math)$(mark start_text_math)$(mark start_text)")"
 nesting refscrub 'nested \emph{' '\emph{'
 nesting refscrub "nested plain braces" '{'
 nesting refscrub "nested superscripts" '$^{\mbox{\scriptsize '

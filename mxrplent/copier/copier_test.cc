@@ -97,7 +97,7 @@ std::string dense_input(std::mt19937& random, size_t pieces) {
       "a", "\\", "_", " ", "\xc3\xa9", "\xc3\x80", "\xc3\xbf", "\xc2\xa1", "\xc2\xbf",
       "\xc2\xa0", "\xc2\x80", "\xc3", "\xc2", "\xc3\xc3\xa9", "\xc2\xc3", "\xc3 ",
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
-      "\xc2\x98\xc2\x9c", utf8(0x2026), utf8(0x3B1), "\xe2\x80", "\xe2", "\xf0\x9d\x90",
+      start_text + end_text, utf8(0x2026), utf8(0x3B1), "\xe2\x80", "\xe2", "\xf0\x9d\x90",
       "\x80", "\xff", utf8(0x2202), utf8(0x153), "f", "\xef\xbb\xbf"};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<size_t> plain_run(0, 20);
@@ -122,7 +122,7 @@ TEST(Copier, DenseLettersAndDelimitersGoAsByteByByte) {
 TEST(Copier, EachPositionInABlockGoesAsByteByByte) {
   const std::string pieces[] = {"\xc3\xa9", "\xc2\xa1", start_text + "_" + end_text,
                                 start_math + utf8(0x2026) + end_math, "\xc3", "\xe2\x80",
-                                utf8(0x2026) + "x", "\xc2\x9c"};
+                                utf8(0x2026) + "x", end_text};
   for (const std::string& piece : pieces) {
     for (size_t offset = 0; offset < 140; ++offset) {
       std::string input = std::string(offset, 'p') + piece + std::string(offset % 67, 'q');
