@@ -17,17 +17,24 @@ namespace pass_test {
 struct pass_result {
   std::string out;
   std::string err;
+  bool utf8 = true;  // what the pass returned
 };
+
+// No file of names: messages give the place alone.
+inline character_names& no_names() {
+  static character_names names("");
+  return names;
+}
 
 template <class Pass>
 pass_result run_pass(const Pass& pass, const std::string& input, const code_point_map& table,
-                     size_t block_size = 65536) {
+                     size_t block_size = 65536, character_names& names = no_names()) {
   pass_result result;
   byte_reader in(input, block_size);
   testing::internal::CaptureStderr();
   {
     byte_writer out(result.out);
-    pass(in, out, table);
+    result.utf8 = pass(in, out, table, names);
     out.flush();
   }
   result.err = testing::internal::GetCapturedStderr();
@@ -62,8 +69,9 @@ struct copier_pass {
   const char* name;
   const copier_target* target;
 
-  void operator()(byte_reader& in, byte_writer& out, const code_point_map& t) const {
-    process_tex_file_with(*target, in, out, t);
+  bool operator()(byte_reader& in, byte_writer& out, const code_point_map& t,
+                  character_names& names) const {
+    return process_tex_file_with(*target, in, out, t, names);
   }
 };
 
@@ -86,6 +94,8 @@ inline void expect_same_as_byte_by_byte(const std::string& input) {
       ASSERT_EQ(fast.out, reference.out)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
       ASSERT_EQ(fast.err, reference.err)
+          << copier.name << " block " << block << " " << testing::PrintToString(input);
+      ASSERT_EQ(fast.utf8, reference.utf8)
           << copier.name << " block " << block << " " << testing::PrintToString(input);
     }
   }

@@ -113,7 +113,93 @@ TEST(ProcessTexFile, ByteOrderMarkIsDroppedOnlyAtTheStart) {
       {"\xef\xbb" "x", "\\replacechar x"},
   });
   pass_result r = run_pass(process_tex_file, "a" + mark, table);
-  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff\n");
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff (-:1)\n");
+  EXPECT_TRUE(r.utf8);
+}
+
+// A file in UTF-16 or UTF-32 is said to be so once and left out, not
+// turned into a replacement macro or a message per byte.
+TEST(ProcessTexFile, FileInAnotherEncodingIsReportedOnceAndSkipped) {
+  struct encoding_case {
+    std::string start;
+    std::string said;
+  };
+  const encoding_case cases[] = {
+      {"\xff\xfe", "UTF-16LE text (byte-order mark FF FE)"},
+      {"\xfe\xff", "UTF-16BE text (byte-order mark FE FF)"},
+      {std::string("\xff\xfe\0\0", 4), "UTF-32LE text (byte-order mark FF FE 00 00)"},
+      {std::string("\0\0\xfe\xff", 4), "UTF-32BE text (byte-order mark 00 00 FE FF)"},
+  };
+  for (const encoding_case& c : cases) {
+    const std::string encoding = c.said.substr(0, c.said.find(' '));
+    for (size_t block : {1, 3, 65536}) {
+      pass_result r = run_pass(process_tex_file, c.start + std::string("a\0b\0\n\0", 6), table, block);
+      EXPECT_EQ(r.out, "") << c.said << block;
+      EXPECT_EQ(r.err, "mxrplent: -: " + c.said + ", not UTF-8: skipped; iconv -f " + encoding +
+                           " -t UTF-8 converts it\n") << block;
+      EXPECT_FALSE(r.utf8);
+    }
+  }
+}
+
+// Latin-1 text, as a user may give by mistake: a message for each line
+// that has a byte that is not UTF-8, and the replacement macro for each.
+TEST(ProcessTexFile, BytesThatAreNotUtf8AreReportedOncePerLine) {
+  const std::string latin1 = "caf\xe9 \xe0\n\xa0na\xefve na\xefve\n\nd\xe9j\xe0 vu";
+  for (size_t block : {1, 2, 7, 65536}) {
+    pass_result r = run_pass(process_tex_file, latin1, table, block);
+    EXPECT_EQ(r.out,
+              "caf\\replacechar  \\replacechar \n\\replacechar na\\replacechar ve "
+              "na\\replacechar ve\n\nd\\replacechar j\\replacechar  vu") << block;
+    EXPECT_EQ(r.err,
+              "mxrplent: -:1: invalid UTF-8 byte 0xe9\n"
+              "mxrplent: -:2: invalid UTF-8 byte 0xa0\n"
+              "mxrplent: -:4: invalid UTF-8 byte 0xe9\n") << block;
+    EXPECT_FALSE(r.utf8);
+  }
+  expect_same_as_byte_by_byte(latin1 + std::string(200, 'p') + latin1);
+}
+
+TEST(ProcessTexFile, CharacterWithoutAMacroIsReportedOncePerLineThatHasIt) {
+  const std::string snowman = utf8(0x2603), comet = utf8(0x2604);
+  const std::string input = snowman + " " + snowman + comet + "\n" + std::string(100, 'x') +
+                            comet + "\n\n" + snowman + std::string(70000, 'y') + snowman;
+  for (size_t block : {1, 5, 65536}) {
+    pass_result r = run_pass(process_tex_file, input, table, block);
+    EXPECT_EQ(r.err,
+              "mxrplent: Not found: 0x2603 (-:1)\n"
+              "mxrplent: Not found: 0x2604 (-:1)\n"
+              "mxrplent: Not found: 0x2604 (-:2)\n"
+              "mxrplent: Not found: 0x2603 (-:4)\n") << block;
+    EXPECT_TRUE(r.utf8);
+  }
+  expect_same_as_byte_by_byte(input.substr(0, 200));
+}
+
+TEST(ProcessTexFile, ControlCharactersAreDroppedFromTextRegionsOnly) {
+  const std::string controls = std::string("a\0b\x1b", 4) + "c\x7f\x0b";
+  pass_result r = run_pass(process_tex_file,
+                           controls + start_text + controls + "\n\x01" + end_text + start_math +
+                               controls + "\n" + start_text_math + controls + end_text_math +
+                               end_math,
+                           table);
+  EXPECT_EQ(r.out, controls + "abc\n" + controls + "\nabc");
+  EXPECT_EQ(r.err,
+            "mxrplent: -:1: warning: control character 0x0 dropped from a text region\n"
+            "mxrplent: -:2: warning: control character 0x1 dropped from a text region\n"
+            "mxrplent: -:3: warning: control character 0x0 dropped from a text region\n");
+  EXPECT_TRUE(r.utf8);
+  expect_same_as_byte_by_byte(std::string(50, 'p') + start_text + controls + std::string(70, 'q'));
+}
+
+// Unmarked math in a LaTeX file: a math-only macro must work there too.
+TEST(ProcessTexFile, MathOnlyMacrosOutsideAnyRegionWorkInTextAndMath) {
+  const std::string partial = utf8(0x2202);
+  expect_written({
+      {"$x " + partial + " A$ and " + partial + "f", "$x \\ensuremath{\\partial} A$ and \\ensuremath{\\partial}f"},
+      {start_text + partial + "f" + end_text, "$\\partial${}f"},
+      {start_math + partial + "f" + end_math, "\\partial f"},
+  });
 }
 
 void expect_written(const std::vector<written_case>& cases) {

@@ -13,6 +13,9 @@ struct written_macros::scratch {
   // Room for a form and more: a longer macro goes past the buffer.
   byte_writer out{sink, 2 * longest};
   status_stack stack;
+  // A character with a macro reports nothing.
+  character_names names{""};
+  pass_reports reports{names};
 };
 
 written_macros::written_macros() = default;
@@ -28,8 +31,9 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   {
     std::string_view after(&next, 1);
     byte_reader in(after, after.size());
+    pass_state pass{in, out, stack, macros, scratch_->reports};
     stack.push(region);
-    write_code_point(code, in, out, stack, macros);
+    write_code_point(code, pass);
     stack.pop();
     written.ends_in_control_word = out.separating();
     out.forget_separation();

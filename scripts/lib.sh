@@ -12,7 +12,7 @@ tex_packages="texlive-latex-base texlive-latex-recommended texlive-latex-extra
 # Making the Debian package and checking it as a user meets it.
 package_packages="$build_packages dpkg-dev file"
 test_packages="$package_packages libxml2-utils xindy groff-base lintian poppler-utils $tex_packages
-  texlive-bibtex-extra"
+  texlive-bibtex-extra unicode-data"
 demo_packages="$build_packages libxml2-utils xindy $tex_packages"
 # Cross-building for arm64 and running it under emulation; libc6:arm64
 # gives qemu the dynamic loader that matches the arm64 C library.

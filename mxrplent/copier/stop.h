@@ -23,8 +23,11 @@ struct step {
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& state) {
   if (*at < 0x80) {
-    // Only an escaped byte stops a block below 0x80.
+    // Only a byte that text regions change stops a block below 0x80; a
+    // control character, without an escape, goes to handle_unicode.
     const padded_escape& escape = padded_escapes[*at];
+    if (escape.size == 0) [[unlikely]]
+      return {};
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }

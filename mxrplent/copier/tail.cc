@@ -10,6 +10,7 @@ copied copy_rest(std::string_view ahead, std::span<char> room, bool escaping, co
   while (done.read < ahead.size() && done.written < room.size()) {
     unsigned char byte = in[done.read];
     std::string_view escape = escaping ? text_escape(byte) : std::string_view();
+    if (escaping && is_dropped_control(byte)) break;
     if (byte < 0x80 && escape.empty()) {
       room[done.written++] = static_cast<char>(byte);
       ++done.read;
