@@ -145,7 +145,13 @@ character_names::line character_names::last_line_at_most(int code) {
   return line_at(low.start);
 }
 
-std::string character_names::name_of(int code) {
+std::string_view character_names::name_of(int code) {
+  found_name& recent = recent_[static_cast<unsigned>(code) % recent_.size()];
+  if (recent.code != code) recent = {code, look_up(code)};
+  return recent.name;
+}
+
+std::string character_names::look_up(int code) {
   if (!open_file()) return {};
   if (whole_.empty() && ++lookups_ > searches_before_reading_whole) {
     whole_.resize(static_cast<size_t>(size_));

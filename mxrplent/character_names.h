@@ -23,8 +23,9 @@ class character_names {
   character_names& operator=(const character_names&) = delete;
 
   // The name of `code`: the file's, or the one Unicode derives for the
-  // ideographs and Hangul syllables that it gives as ranges.
-  std::string name_of(int code);
+  // ideographs and Hangul syllables that it gives as ranges. The view
+  // holds until the next call.
+  std::string_view name_of(int code);
 
  private:
   struct line {
@@ -33,6 +34,8 @@ class character_names {
     std::string_view text;
   };
 
+  // What name_of looks up in the file.
+  std::string look_up(int code);
   bool open_file();
   std::string_view bytes_at(uint64_t offset, size_t count);
   line line_at(uint64_t start);
@@ -46,4 +49,11 @@ class character_names {
   int lookups_ = 0;
   std::string whole_;   // the file, once read whole
   std::array<char, 1024> part_{};  // a part of it read at an offset
+  // The names found last: a text that reports at every line repeats a
+  // few characters.
+  struct found_name {
+    int code = -1;
+    std::string name;
+  };
+  std::array<found_name, 64> recent_;
 };

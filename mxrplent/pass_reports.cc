@@ -6,14 +6,16 @@
 
 namespace {
 
-std::string hex(unsigned value) {
-  char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  return std::string(digits, end);
+void append_number(std::string& text, uint64_t value, int base) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+  text.append(digits, end);
 }
 
-std::string text_of(const input_place& place) {
-  return std::string(place.file) + ":" + std::to_string(place.line);
+void append_place(std::string& text, const input_place& place) {
+  text += place.file;
+  text += ':';
+  append_number(text, place.line, 10);
 }
 
 }  // namespace
@@ -49,14 +51,22 @@ void pass_reports::invalid_byte(unsigned char byte, byte_reader& in) {
   input_was_utf8_ = false;
   const input_place place = in.place();
   if (!moved_on(invalid_line_, place)) return;
-  report(text_of(place) + ": invalid UTF-8 byte 0x" + hex(byte));
+  message_.clear();
+  append_place(message_, place);
+  message_ += ": invalid UTF-8 byte 0x";
+  append_number(message_, byte, 16);
+  report(message_);
 }
 
 void pass_reports::control_dropped(unsigned char byte, byte_reader& in) {
   const input_place place = in.place();
   if (!moved_on(control_line_, place)) return;
-  report(text_of(place) + ": warning: control character 0x" + hex(byte) +
-         " dropped from a text region");
+  message_.clear();
+  append_place(message_, place);
+  message_ += ": warning: control character 0x";
+  append_number(message_, byte, 16);
+  message_ += " dropped from a text region";
+  report(message_);
 }
 
 // "Not found: 0x..." as it always began, for whatever greps it.
@@ -64,15 +74,25 @@ void pass_reports::not_found(int code, byte_reader& in) {
   const input_place place = in.place();
   if (moved_on(not_found_line_, place)) not_found_on_line_.clear();
   if (!not_found_on_line_.insert(code)) return;
-  std::string name = names_.name_of(code);
-  report("Not found: 0x" + hex(static_cast<unsigned>(code)) + " (" + name +
-         (name.empty() ? "" : ", ") + text_of(place) + ")");
+  message_ = "Not found: 0x";
+  append_number(message_, static_cast<unsigned>(code), 16);
+  message_ += " (";
+  message_ += names_.name_of(code);
+  if (message_.back() != '(') message_ += ", ";
+  append_place(message_, place);
+  message_ += ')';
+  report(message_);
 }
 
 void pass_reports::other_encoding(std::string_view encoding, std::string_view mark,
                                   byte_reader& in) {
   input_was_utf8_ = false;
-  report(in.file_name() + ": " + std::string(encoding) + " text (byte-order mark " +
-         std::string(mark) + "), not UTF-8: skipped; iconv -f " + std::string(encoding) +
-         " -t UTF-8 converts it");
+  message_ = in.file_name() + ": ";
+  message_ += encoding;
+  message_ += " text (byte-order mark ";
+  message_ += mark;
+  message_ += "), not UTF-8: skipped; iconv -f ";
+  message_ += encoding;
+  message_ += " -t UTF-8 converts it";
+  report(message_);
 }

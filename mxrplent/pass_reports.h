@@ -66,4 +66,7 @@ class pass_reports {
   line_of_file not_found_line_;
   code_point_set not_found_on_line_;
   bool input_was_utf8_ = true;
+  // Built in place, without a string made per part: a text that reports
+  // at every line writes millions.
+  std::string message_;
 };
