@@ -1,9 +1,10 @@
 // The copier's targets: every one that Highway compiles kernel.cc for,
 // each with the processor features that Highway compiles it with, and the
-// choice of the one to run. Highway's library, which would choose for us,
-// is only a shared one in Debian, and loading it costs a start 6 ms (it
-// measures its timer then: 8.3 ms against 2.8 ms for mxrplent on empty
-// input), more than a typical document takes.
+// choice of the one to run. Highway's library, whose dispatch would
+// choose for us, is only a shared one in Debian, and loading it costs a
+// start more than a typical document takes: it measures its timer then
+// (a program that only asks it for the targets starts in 6.5 ms, against
+// 2.1 ms without it).
 #include <cstdlib>
 #include <string>
 #include <string_view>
