@@ -21,15 +21,7 @@ for program in mxcrent mxrplent refscrub mx2xindy; do
   [ -x "$build/$program/$program" ] || { echo "build $build/$program/$program first" >&2; exit 1; }
 done
 
-# The UTF-8 bytes of a region mark, as mxrplent's one header defines it:
-# mark start_math gives C2 96.
-mark() {
-  local code
-  code=$(sed -n "s/^inline constexpr int $1_delimiter = 0x\([0-9A-Fa-f]*\);/\1/p" \
-    "$root/mxrplent/region_marks.h")
-  [ -n "$code" ] || { echo "no region mark $1 in mxrplent/region_marks.h" >&2; exit 1; }
-  printf '\\x%x\\x%x' $((0xC0 | 0x$code >> 6)) $((0x80 | (0x$code & 0x3F)))
-}
+. "$root/scripts/region_marks.sh"
 
 # One unit of each filter's input: a line of typical text.
 mxrplent_unit=$(printf "Caf\xc3\xa9 \xe2\x80\x94 $(mark start_math)x_\xce\xb1$(mark end_math) and $(mark start_text)a_b \xe2\x80\xa6$(mark end_text) ok\n")

@@ -6,6 +6,7 @@
 # Usage: typesets.sh MXRPLENT LIBRARY_DIR WORK_DIR
 set -euo pipefail
 mxrplent=$(realpath "$1") library_dir=$(realpath "$2") work_dir=$3
+. "$(dirname "$0")/../../scripts/region_marks.sh"
 skip=77
 if ! command -v pdflatex >/dev/null || ! command -v pdftotext >/dev/null ||
    [ -z "$(kpsewhich lmodern.sty 2>/dev/null)" ]; then
@@ -17,13 +18,14 @@ rm -rf "$work_dir"
 mkdir -p "$work_dir"
 cd "$work_dir"
 
-# U+2208 and U+221E have math-only macros; C2 98 ... C2 9C mark a text
-# region, and NUL, ESC, VT, DEL and 0x01 stand in it.
+# U+2208 and U+221E have math-only macros; NUL, ESC, VT, DEL and 0x01
+# stand in a text region.
 printf '%s\n' '\documentclass{article}' '\usepackage[latin1]{inputenc}' \
   '\usepackage[T1]{fontenc}' '\usepackage{lmodern}' '\usepackage{marlix}' \
   '\begin{document}' > doc.utf8
 printf 'Unmarked math: $x \xe2\x88\x88 A$, $y^\xe2\x88\x9e$, and \xe2\x88\x88 in text.\n\n' >> doc.utf8
-printf '\xc2\x98Controls: a\x00b\x1bc\x0bd\x7fe\x01f.\xc2\x9c\n\\end{document}\n' >> doc.utf8
+printf "$(mark start_text)Controls: a\x00b\x1bc\x0bd\x7fe\x01f.$(mark end_text)\n" >> doc.utf8
+printf '%s\n' '\end{document}' >> doc.utf8
 
 status=0
 MXLIBDIR=$library_dir "$mxrplent" doc.utf8 > doc.tex 2> mxrplent.err || status=$?
