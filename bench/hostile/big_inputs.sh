@@ -6,8 +6,8 @@
 # streamed input is checked by the memory rows of bench/run.sh. Inputs come
 # from generators through pipes and are never stored, but for the entity
 # file. Prints one markdown table. The cut at SIZE falls inside a unit, so
-# a region or an entry is left open at the end, and its one message is
-# expected.
+# a region or an entry is left open at the end, or a character is cut
+# short (mxrplent then exits 1), and its one message is expected.
 #
 # Usage: bench/hostile/big_inputs.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
