@@ -56,11 +56,14 @@ bool byte_reader::refill() {
 bool byte_reader::move_to_next_file() {
   if (files_ == nullptr) return false;
   // A character may run on into the next file: the place of its first
-  // bytes is the end of this one, counted while it is still open.
-  previous_end_ = {};
-  if (last_byte_ >= 0x80) {
-    previous_name_ = files_->name();
-    previous_end_ = {previous_name_, file_number_, line()};
+  // bytes is the end of this one, counted while it is still open. An
+  // empty file passes on that of the one before.
+  if (buffer_offset_ > 0) {
+    previous_end_ = {};
+    if (last_byte_ >= 0x80) {
+      previous_name_ = files_->name();
+      previous_end_ = {previous_name_, file_number_, line()};
+    }
   }
   if (!files_->next_file()) return false;
   ++file_number_;

@@ -88,7 +88,9 @@ TEST(ByteReader, KnowsThePlaceOfTheBytesReadInEachFile) {
   const std::string first = std::string(dir) + "/first", second = std::string(dir) + "/second";
   std::ofstream(first) << text;
   std::ofstream(second) << "\xa9\none\ntwo";
-  input_files files({first, second});
+  const std::string empty = std::string(dir) + "/empty";
+  std::ofstream{empty};
+  input_files files({first, empty, second});
   byte_reader in(files);
   ASSERT_FALSE(in.ahead().empty());
   EXPECT_TRUE(in.begins_file());
@@ -104,7 +106,7 @@ TEST(ByteReader, KnowsThePlaceOfTheBytesReadInEachFile) {
   EXPECT_TRUE(in.begins_file());
   in.skip(1);
   EXPECT_EQ(in.place().file, second);
-  EXPECT_EQ(in.place().file_number, 1u);
+  EXPECT_EQ(in.place().file_number, 2u);
   EXPECT_EQ(in.place().line, 1u);
   in.skip(1);
   EXPECT_EQ(in.place().line, 2u);
