@@ -26,8 +26,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 constexpr size_t block_bytes = 64;
 using byte_tag = hn::CappedTag<uint8_t, block_bytes>;
 
-// Bytes in hand beyond a block: a character at its last byte and the byte
-// after it. Room beyond what is written: a run and the form at its stop.
+// Bytes in hand from the start of a block: the block, a character at its
+// last byte and the byte after that. Room beyond what is written: a run
+// and the form at its stop.
 constexpr size_t in_hand = block_bytes + 8;
 constexpr size_t slack = block_bytes + 64;
 static_assert(written_macros::longest + 1 <= slack - block_bytes, "a form and its space fit");
@@ -137,7 +138,7 @@ struct block_view {
   HWY_ALIGN uint8_t own_packed[2 * block_bytes];
 };
 
-// Looks at the block at `at`, with `in_hand` bytes in hand beyond it.
+// Looks at the block at `at`, with `in_hand` bytes in hand from it.
 HWY_INLINE void view_block(const unsigned char* at, const unsigned char* end, block_view& view) {
   const byte_tag d;
   HWY_ALIGN uint8_t written[block_bytes];
