@@ -82,8 +82,9 @@ void expect_lines_of(byte_reader& in, const std::string& text) {
 }
 
 TEST(ByteReader, KnowsThePlaceOfTheBytesReadInEachFile) {
-  char dir[] = "/tmp/byte_io_test.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string pattern = testing::TempDir() + "byte_io_test.XXXXXX";
+  char* dir = mkdtemp(pattern.data());
+  ASSERT_NE(dir, nullptr);
   const std::string text = numbered_lines(3000) + "caf\xc3";
   const std::string first = std::string(dir) + "/first", second = std::string(dir) + "/second";
   std::ofstream(first) << text;

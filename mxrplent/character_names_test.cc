@@ -29,7 +29,8 @@ const char* const some_lines =
     "not a line";
 
 TEST(CharacterNames, NamesFromTheFileAndTheRangesItGives) {
-  char path[] = "/tmp/character_names_test.XXXXXX";
+  std::string pattern = testing::TempDir() + "character_names_test.XXXXXX";
+  char* path = pattern.data();
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
