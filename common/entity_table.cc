@@ -90,20 +90,31 @@ constexpr std::array<signed char, 256> hex_digits = make_hex_digits();
 
 int hex_digit_value(char c) { return hex_digits[static_cast<unsigned char>(c)]; }
 
-// The code point of a code token. The writer's own form, "0x" and at
-// most seven hexadecimal digits, is read here; anything else goes the
-// way of every other number text.
+// The code point of a code token: hexadecimal after the first "x",
+// decimal otherwise, as for every other number text.
 int code_of(std::string_view token) {
-  if (token.size() > 2 && token.size() <= 9 && token.starts_with("0x")) {
-    int value = 0;
-    for (char c : token.substr(2)) {
-      int digit = hex_digit_value(c);
-      if (digit < 0) return string_to_dec(std::string(token), hash_sign::ends_number);
-      value = value * 16 + digit;
-    }
-    return value;
-  }
   return string_to_dec(std::string(token), hash_sign::ends_number);
+}
+
+// The code point of a code token in the writer's own form, "0x" and one
+// to seven hexadecimal digits, at `from`: where the token ends, at white
+// space; nullptr for a token in any other form.
+const char* read_written_code(const char* from, const char* end, int& code) {
+  if (end - from < 3 || from[0] != '0' || from[1] != 'x') return nullptr;
+  const char* digits = from + 2;
+  // Seven digits at most: an eighth is no white space.
+  const char* last = end - digits > 7 ? digits + 7 : end;
+  const char* digit = digits;
+  int value = 0;
+  for (int v; digit != last && (v = hex_digit_value(*digit)) >= 0; ++digit) value = value * 16 + v;
+  if (digit == digits || digit == end || !is_white_space(*digit)) return nullptr;
+  code = value;
+  return digit;
+}
+
+const char* skip_white_space(const char* from, const char* end) {
+  while (from != end && is_white_space(*from)) ++from;
+  return from;
 }
 
 // The end of the line that `from` is on: its newline, or `end`.
@@ -123,88 +134,77 @@ std::string_view quoted(const char* begin, const char* end) {
   return {first + 1, static_cast<size_t>(last - first - 1)};
 }
 
-}  // namespace
+// Finds the lines of a table text one by one.
+class table_text_reader {
+ public:
+  explicit table_text_reader(std::string_view text)
+      : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
 
-const char* table_text_reader::end_of_line(const char* from) const {
-  return ::end_of_line(from, end_);
-}
+  // The next line with an entry; false at the end.
+  bool next(table_line& line);
 
-std::string_view table_text_reader::token() {
-  while (pos_ != end_ && is_white_space(*pos_)) ++pos_;
-  const char* start = pos_;
-  pos_ = find_white_space(pos_, end_);
-  return {start, static_cast<size_t>(pos_ - start)};
-}
+ private:
+  const char* begin_;
+  const char* pos_;
+  const char* end_;
+};
 
-bool table_text_reader::next(table_entry& entry) {
+bool table_text_reader::next(table_line& line) {
+  const char* p = pos_;
+  pos_ = end_;
   for (;;) {
-    std::string_view code = token();
-    if (code.empty()) return false;
-    if (code[0] == '#') {
-      pos_ = end_of_line(pos_);
-      if (pos_ != end_) ++pos_;
-      continue;
+    p = skip_white_space(p, end_);
+    int code;
+    const char* code_end = read_written_code(p, end_, code);
+    if (code_end == nullptr) {
+      code_end = find_white_space(p, end_);
+      if (code_end == p) return false;
+      if (*p == '#') {
+        p = end_of_line(code_end, end_);
+        continue;
+      }
+      code = code_of({p, static_cast<size_t>(code_end - p)});
     }
-    std::string_view name = token();
-    // The rest of the line must hold at least the character that ended
-    // the name; a name at the very end of the text ends the reading.
-    if (name.empty() || pos_ == end_) return false;
-    const char* line_end = end_of_line(pos_);
-    std::string_view macro = quoted(pos_, line_end);
+    const char* name = skip_white_space(code_end, end_);
+    // A name holds no newline, so its line ends where the line of the
+    // macro ends. That line must hold at least the character that ends
+    // the name: a name at the very end of the text ends the reading.
+    const char* line_end = end_of_line(name, end_);
+    if (name == end_ || (line_end == end_ && find_white_space(name, end_) == end_)) return false;
     pos_ = line_end == end_ ? end_ : line_end + 1;
-    if (macro.empty()) continue;
-    entry = {code_of(code), name, macro};
+    line = {code, static_cast<uint32_t>(name - begin_), 0};
     return true;
   }
 }
 
-bool find_written_lines(std::string_view text, std::vector<written_line>& lines) {
-  // Far beyond a table's size, and the offsets stay in 32 bits.
-  if (text.size() >= (uint32_t{1} << 31)) return false;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  long long last_code = -1;
-  while (p != end) {
-    if (*p == '\n') {
-      ++p;
-      continue;
-    }
-    if (end - p < 5 || p[0] != '0' || p[1] != 'x') return false;
-    const char* digits = p + 2;
-    int code = 0;
-    const char* digit = digits;
-    // Seven digits at most, as code_of reads them; an eighth is no tab.
-    for (int value; digit != end && digit - digits < 7 && (value = hex_digit_value(*digit)) >= 0;
-         ++digit)
-      code = code * 16 + value;
-    // A name must follow the tab on this line: the reader takes the next
-    // token wherever it is.
-    if (digit == digits || end - digit < 2 || *digit != '\t' ||
-        is_white_space(digit[1]) || code <= last_code)
-      return false;
-    const char* line_end = end_of_line(digit + 1, end);
-    if (line_end[-1] != '"') return false;
-    lines.push_back({code, static_cast<uint32_t>(p - text.data())});
-    last_code = code;
-    p = line_end == end ? end : line_end + 1;
+}  // namespace
+
+bool read_table_lines(std::string_view text, std::vector<table_line>& lines) {
+  if (text.size() > longest_table_text) return true;
+  table_text_reader reader(text);
+  bool ascending = true;
+  for (table_line line; reader.next(line);) {
+    ascending = ascending && (lines.empty() || lines.back().code < line.code);
+    lines.push_back(line);
   }
-  return true;
+  return ascending;
 }
 
-std::string_view macro_of_written_line(std::string_view text, uint32_t offset) {
+table_entry entry_at(std::string_view text, const table_line& line) {
   const char* end = text.data() + text.size();
-  const char* line = text.data() + offset;
-  const char* name = static_cast<const char*>(std::memchr(line, '\t', end - line)) + 1;
+  const char* name = text.data() + line.name_offset;
   const char* name_end = find_white_space(name, end);
-  // A name at the very end of the text ends the reading.
-  if (name_end == end) return {};
-  return quoted(name_end, end_of_line(name_end, end));
+  return {{name, static_cast<size_t>(name_end - name)},
+          quoted(name_end, end_of_line(name_end, end))};
 }
 
 void read_entities(std::string_view text, code_point_map& table) {
-  table_text_reader reader(text);
-  for (table_entry entry; reader.next(entry);) {
-    entity& stored = table[entry.code];
+  std::vector<table_line> lines;
+  read_table_lines(text, lines);
+  for (const table_line& line : lines) {
+    table_entry entry = entry_at(text, line);
+    if (entry.macro.empty()) continue;
+    entity& stored = table[line.code];
     stored.name = entry.name;
     stored.latex_macro = entry.macro;
   }

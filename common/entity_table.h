@@ -1,4 +1,4 @@
-// The entity table file "mxents.txt": one line per code point, in order,
+// The entity table file: one line per code point, in order,
 //   0xHEX<tab>NAME<blanks to 25 columns>"MACRO"
 // with empty lines marking larger gaps between code points.
 #pragma once
@@ -14,57 +14,50 @@
 
 using code_point_map = std::map<int, entity>;
 
+// The file name of the entity table in the library directory.
+inline constexpr const char* entity_table_file_name = "mxents.txt";
+
 // Writes every record with a macro; records without one are left out.
 void write_entity_file(std::ostream& out, const code_point_map& table);
 
-// One entry of a table text, as views into that text.
+// A line of a table text that holds an entry: its code, and where in the
+// text its name begins. In 8 bytes, since a table's lines are the bulk of
+// what a start of the replacer touches.
+inline constexpr int table_line_offset_bits = 31;
+struct table_line {
+  int code;
+  uint32_t name_offset : table_line_offset_bits;
+  // Left 0 by the reader, for a mark of the lines' user: the replacer
+  // keeps its own macros among the lines with it.
+  uint32_t borrowed : 32 - table_line_offset_bits;
+};
+static_assert(sizeof(table_line) == 8);
+
+// The longest table text whose lines are read: every offset in it fits in
+// a table_line.
+inline constexpr size_t longest_table_text = size_t{1} << table_line_offset_bits;
+
+// The name and the macro of an entry, as views into its table text.
 struct table_entry {
-  int code = 0;
   std::string_view name;
   std::string_view macro;
 };
 
-// Hands out the entries of a table text one by one, in the order of the
-// text, with every tolerance of a reader that takes white-space-delimited
-// tokens from a stream: comment lines, empty lines, a name on the next
-// line, anything outside the outer quotes. Entries without a macro are
-// skipped; reading stops at a code token that no entry follows.
-class table_text_reader {
- public:
-  explicit table_text_reader(std::string_view text)
-      : pos_(text.data()), end_(text.data() + text.size()) {}
+// The one reader of table texts. Appends to `lines` the line of each entry
+// of `text`, in the order of the text, with every tolerance of a reader
+// that takes white-space-delimited tokens from a stream: comment lines,
+// empty lines, a name on the next line, anything outside the outer
+// quotes. Reading stops at a code token that no entry follows; a text
+// longer than longest_table_text gives no lines. An entry whose macro is
+// empty stores nothing. Gives whether the codes ascend, each above the
+// one before.
+//
+// Finding a line reads its code alone, and entry_at reads the rest when
+// it is wanted: a reader that looks up a few codes reads only their lines.
+bool read_table_lines(std::string_view text, std::vector<table_line>& lines);
 
-  // The next entry with a macro; false at the end.
-  bool next(table_entry& entry);
-
- private:
-  std::string_view token();
-  const char* end_of_line(const char* from) const;
-
-  const char* pos_;
-  const char* end_;
-};
-
-// A line of a table text in the builder's own form: where it begins and
-// the code that it begins with.
-struct written_line {
-  int code;
-  uint32_t offset;
-};
-
-// When every line of `text` is empty or in the builder's own form ("0x"
-// and one to seven hexadecimal digits, a tab, a name, and a double quote
-// as its last byte) and their codes ascend, fills `lines` with its lines
-// and gives true; otherwise false. Such a text reads as table_text_reader
-// reads it, each line on its own: a line gives the entry of its code with
-// macro_of_written_line as the macro, or none when that is empty. Finding
-// the lines costs less than reading them whole, and a reader that looks
-// up a few codes reads only their lines.
-bool find_written_lines(std::string_view text, std::vector<written_line>& lines);
-
-// The macro of the line at `offset` of `text`, which find_written_lines
-// gave, as table_text_reader reads it; empty for a line without one.
-std::string_view macro_of_written_line(std::string_view text, uint32_t offset);
+// The entry of a line that read_table_lines gave for `text`.
+table_entry entry_at(std::string_view text, const table_line& line);
 
 // Reads entries until the input gives out, a later entry for a code point
 // replacing an earlier one; then makes sure U+FFFD has a macro.

@@ -96,9 +96,9 @@ TEST(ReadEntities, ReadsBackWhatTheWriterWrote) {
   }
 }
 
-// What the writer writes is in the form that is read a line at a time,
-// and each line gives the macro that the whole reading gives.
-TEST(FindWrittenLines, TakesWhatTheWriterWrote) {
+// The reader finds each entry's line by its code alone, and the entry
+// read there later is the one that the writer wrote.
+TEST(ReadTableLines, EntriesAtTheirLinesAreWhatTheWriterWrote) {
   code_point_map table = {
       {0xa0, record("nbsp", "~")},
       {0xe4, record("auml", "\\\"{a}")},
@@ -107,17 +107,19 @@ TEST(FindWrittenLines, TakesWhatTheWriterWrote) {
       {replacement_character, record("fffd", "\\unknown")},
   };
   std::string text = written(table);
-  std::vector<written_line> lines;
-  ASSERT_TRUE(find_written_lines(text, lines)) << text;
+  std::vector<table_line> lines;
+  EXPECT_TRUE(read_table_lines(text, lines));
   ASSERT_EQ(lines.size(), table.size());
   auto line = lines.begin();
   for (const auto& [code, e] : table) {
     EXPECT_EQ(line->code, code);
-    EXPECT_EQ(macro_of_written_line(text, line->offset), e.latex_macro) << code;
-    ++line;
+    EXPECT_EQ(line->borrowed, 0u);
+    table_entry entry = entry_at(text, *line++);
+    EXPECT_EQ(entry.name, e.name);
+    EXPECT_EQ(entry.macro, e.latex_macro);
   }
   lines.clear();
-  EXPECT_FALSE(find_written_lines("# a comment\n" + text, lines));
+  EXPECT_FALSE(read_table_lines(text + "0x41 a \"A\"\n", lines));
 }
 
 // Entity files can declare negative numbers; none may come back as 0,

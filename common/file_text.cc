@@ -1,22 +1,20 @@
 #include "file_text.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "messages.h"
 
 namespace {
 
-enum class outcome { read, not_opened, not_read };
+enum class outcome { read, not_opened, not_read, changed };
 
 // Closes the descriptor however the read ends.
 class descriptor {
@@ -42,120 +40,128 @@ bool has_line_longer_than(std::string_view text, size_t longest) {
   return false;
 }
 
-// The one mapping that SIGBUS can come from, and the message to give then.
-struct guarded_mapping {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  char message[4096];
-  size_t message_size = 0;
-};
-guarded_mapping guarded;
+long long nanoseconds(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
 
-void on_bus_error(int signal, siginfo_t* info, void*) {
-  auto address = static_cast<const char*>(info->si_addr);
-  if (address >= guarded.begin && address < guarded.end) {
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, guarded.message, guarded.message_size);
-    _exit(1);
-  }
-  // Not ours: end as SIGBUS would have.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(signal, &default_action, nullptr);
-  raise(signal);
+// A write changes the size, or the times, or both.
+bool same_version(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim) &&
+         nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
 }
 
-void guard(const char* bytes, size_t size, const std::string& path) {
-  std::string message = std::string(program_name()) + ": File " + path + " couldn't be read\n";
-  if (message.size() > sizeof guarded.message) return;  // a path that long: SIGBUS as it is
-  message.copy(guarded.message, message.size());
-  guarded.message_size = message.size();
-  guarded.begin = bytes;
-  guarded.end = bytes + size;
-  struct sigaction action {};
-  action.sa_sigaction = on_bus_error;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
+// How long a file must have stood unchanged before it is read: longer
+// than a writer such as cp or cat pauses between its writes, and than two
+// steps of the coarse clock that may stamp files (at 100 steps a second),
+// within which a later write may leave the file's times as they were.
+constexpr long long settling_time = 30'000'000;
+
+long long now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+void pause_for(long long nanoseconds) {
+  timespec pause{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                 static_cast<long>(nanoseconds % 1'000'000'000)};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// How long to wait before the file has stood unchanged for the settling
+// time, or 0. A change time further ahead of the clock than that comes
+// from a clock set otherwise, and tells nothing.
+long long time_to_settle(const struct stat& status) {
+  long long age = now() - nanoseconds(status.st_ctim);
+  return age < settling_time && age > -settling_time ? settling_time - age : 0;
+}
+
+// Waits, once, until the file whose status was just taken has stood
+// unchanged for the settling time, and takes its status again then;
+// false when it changed meanwhile.
+bool settle(int fd, struct stat& status) {
+  long long wait = time_to_settle(status);
+  if (wait == 0) return true;
+  pause_for(wait);
+  return fstat(fd, &status) == 0 && time_to_settle(status) == 0;
 }
 
 }  // namespace
 
-// Reads and maps files for read_file_text; a class so that it may fill
-// a file_text.
+// Reads files for read_file_text; a class so that it may fill a
+// file_text.
 class file_reading {
  public:
-  // Maps the file: its pages stay those of the page cache, where a read
-  // would fill as many new pages of memory, which costs a short run more
-  // than anything else it does.
-  static bool map(int fd, size_t size, const std::string& path, file_text& text) {
-    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (bytes == MAP_FAILED) return false;
-    text.bytes_ = static_cast<char*>(bytes);
-    text.size_ = size;
-    text.mapped_ = true;
-    guard(text.bytes_, size, path);
-    return true;
-  }
-
-  // Reads to the end a file whose size fstat does not know (those of
-  // /proc), growing the buffer as it goes.
-  static outcome read_all(int fd, size_t most_bytes, file_text& text) {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0, capacity = 0;
+  // Reads from the start to the end: a file of `size` bytes (as fstat
+  // gave it) into a buffer of one byte more, so that growth shows; a file
+  // whose size fstat does not know (those of /proc), growing the buffer as
+  // it goes.
+  static outcome read_all(int fd, size_t size, size_t most_bytes, file_text& text) {
+    size_t length = 0, capacity = size > 0 ? size + 1 : 4096;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
-      if (size == capacity) {
-        if (capacity > most_bytes) return outcome::not_read;
-        capacity = std::min(std::max<size_t>(capacity * 2, 4096), most_bytes + 1);
+      if (length == capacity) {
+        if (size > 0 || capacity > most_bytes) break;
+        capacity = std::min(capacity * 2, most_bytes + 1);
         auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size > 0) std::memcpy(bigger.get(), bytes.get(), size);
+        std::memcpy(bigger.get(), bytes.get(), length);
         bytes = std::move(bigger);
       }
-      ssize_t count = read(fd, bytes.get() + size, capacity - size);
-      if (count == 0) break;
+      ssize_t count =
+          pread(fd, bytes.get() + length, capacity - length, static_cast<off_t>(length));
       if (count < 0) {
         if (errno == EINTR) continue;
         return outcome::not_read;
       }
-      size += static_cast<size_t>(count);
+      length += static_cast<size_t>(count);
+      // A regular file ends where a read of it comes up short.
+      if (count == 0 || (size > 0 && length < capacity)) break;
     }
-    text = file_text::copy_of(std::string_view(bytes.get(), size));
+    if (length > most_bytes) return outcome::not_read;
+    text.bytes_ = std::move(bytes);
+    text.size_ = length;
     return outcome::read;
   }
 };
 
 file_text file_text::copy_of(std::string_view text) {
   file_text copy;
-  copy.bytes_ = new char[text.size() + 1];
-  text.copy(copy.bytes_, text.size());
+  copy.bytes_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  text.copy(copy.bytes_.get(), text.size());
   copy.size_ = text.size();
   return copy;
 }
 
 file_text::file_text(file_text&& other) noexcept
-    : bytes_(std::exchange(other.bytes_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
 
 file_text& file_text::operator=(file_text&& other) noexcept {
-  if (this != &other) {
-    file_text old(std::move(*this));
-    bytes_ = std::exchange(other.bytes_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    mapped_ = std::exchange(other.mapped_, false);
-  }
+  bytes_ = std::move(other.bytes_);
+  size_ = std::exchange(other.size_, 0);
   return *this;
 }
 
-file_text::~file_text() {
-  if (mapped_) {
-    if (guarded.begin == bytes_) guarded.begin = guarded.end = nullptr;
-    munmap(bytes_, size_);
-  } else {
-    delete[] bytes_;
-  }
-}
-
 namespace {
+
+// One reading of a settled file, whose status was `before`: one version
+// of it unless the result is outcome::changed.
+outcome read_version(int fd, const struct stat& before, file_text_limits limits, file_text& text) {
+  auto size = static_cast<unsigned long long>(before.st_size);
+  if (size > limits.most_bytes) return outcome::not_read;
+  outcome result = file_reading::read_all(fd, size, limits.most_bytes, text);
+  if (result != outcome::read) return result;
+  struct stat after;
+  if (fstat(fd, &after) != 0) return outcome::not_read;
+  if (!same_version(before, after) || (size > 0 && text.view().size() != size))
+    return outcome::changed;
+  // An empty file may be one that a writer has just cut short to write it
+  // anew, whose times change only once the cut is done.
+  if (text.view().empty()) {
+    pause_for(settling_time);
+    if (fstat(fd, &after) != 0) return outcome::not_read;
+    if (!same_version(before, after)) return outcome::changed;
+  }
+  return outcome::read;
+}
 
 outcome read_file(const std::string& path, file_text_limits limits, file_text& text) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
@@ -163,14 +169,19 @@ outcome read_file(const std::string& path, file_text_limits limits, file_text& t
   if (file.get() < 0) return outcome::not_opened;
   struct stat status;
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return outcome::not_opened;
-  auto size = static_cast<unsigned long long>(status.st_size);
-  if (size > limits.most_bytes) return outcome::not_read;
-  if (size == 0 || !file_reading::map(file.get(), size, path, text)) {
-    outcome result = file_reading::read_all(file.get(), limits.most_bytes, text);
-    if (result != outcome::read) return result;
+  outcome result = outcome::changed;
+  for (int reading = 0; reading < 2 && result == outcome::changed; ++reading) {
+    // A change seen: once more, when the writer is done. The file's times
+    // may lag behind its size while it is cut short.
+    if (reading > 0) {
+      pause_for(settling_time);
+      if (fstat(file.get(), &status) != 0) return outcome::not_read;
+    }
+    if (settle(file.get(), status)) result = read_version(file.get(), status, limits, text);
   }
-  if (has_line_longer_than(text.view(), limits.longest_line)) return outcome::not_read;
-  return outcome::read;
+  if (result == outcome::read && has_line_longer_than(text.view(), limits.longest_line))
+    return outcome::not_read;
+  return result;
 }
 
 }  // namespace
@@ -185,6 +196,9 @@ std::optional<file_text> read_file_text(const std::string& path, file_text_limit
       break;
     case outcome::not_read:
       report("File " + path + " couldn't be read");
+      break;
+    case outcome::changed:
+      report("File " + path + " changed while it was read");
       break;
   }
   return std::nullopt;

@@ -1,13 +1,14 @@
-// Reading a data file whole: mapped where the file has a size, without
-// blocking on a FIFO or device, and within bounds.
+// Reading a data file whole into memory of its own: without blocking on a
+// FIFO or device, within bounds, and as one version of the file.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The bytes of a file, mapped or in memory of their own; move-only.
+// The bytes of a file, in memory of their own; move-only.
 class file_text {
  public:
   file_text() = default;
@@ -16,18 +17,14 @@ class file_text {
 
   file_text(file_text&& other) noexcept;
   file_text& operator=(file_text&& other) noexcept;
-  file_text(const file_text&) = delete;
-  file_text& operator=(const file_text&) = delete;
-  ~file_text();
 
-  std::string_view view() const { return {bytes_, size_}; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
 
  private:
   friend class file_reading;
 
-  char* bytes_ = nullptr;
+  std::unique_ptr<char[]> bytes_;
   size_t size_ = 0;
-  bool mapped_ = false;
 };
 
 struct file_text_limits {
@@ -41,6 +38,11 @@ struct file_text_limits {
 // `limits.most_bytes` or with a line longer than `limits.longest_line`,
 // as "File PATH couldn't be read". Either way the result is empty.
 //
-// A mapped file that shrinks while it is in use would end the program
-// with SIGBUS; it ends with the read error message and status 1 instead.
+// What is read is one version of the file, whatever happens to it
+// meanwhile. A file changed within the last 30 ms is read once it has
+// stood unchanged that long (a writer may not be done with it), an empty
+// one once it has stayed so that long; one that changes while it is read
+// is read once more, and one that changes again is reported as "File PATH
+// changed while it was read". Nothing that happens to the file later
+// changes what was read.
 std::optional<file_text> read_file_text(const std::string& path, file_text_limits limits);

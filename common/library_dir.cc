@@ -30,7 +30,7 @@ int open_regular_file(const std::string& path) {
 
 }  // namespace
 
-const char* const default_library_dir = MXFILTERS_LIBRARY_DIR;
+const char* const default_library_dir = MXFILTERS_FULL_LIBRARY_DIR;
 const char* const default_macros_dir = MXFILTERS_MACROS_DIR;
 const char* const default_table_dir = MXFILTERS_TABLE_DIR;
 const char* const mxlibdir_env_raw = std::getenv("MXLIBDIR");

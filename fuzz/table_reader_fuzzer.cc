@@ -1,4 +1,4 @@
-// The table reader over an arbitrary "mxents.txt". It stores what the
+// The table reader over an arbitrary table text. It stores what the
 // stream reader that it replaced stores, and the replacer's table looks up
 // the same; every stored entry has a name without white space and a macro
 // on one line, U+FFFD always has a macro, and what is read, written again,
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         it->second.latex_macro == e.latex_macro,
                     text);
   }
-  // The replacer's table, which reads a table in the builder's form a line
-  // at a time, gives the same macro for every code and none for others.
+  // The replacer's table, which reads each macro when it is looked up,
+  // gives the same macro for every code and none for others.
   macro_table lines{file_text::copy_of(text)};
   for (const auto& [code, e] : table) {
     size_t at = lines.index_of(code);

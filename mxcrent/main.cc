@@ -10,20 +10,12 @@
 
 namespace {
 
-std::string usage() {
-  return "Usage: mxcrent [OPTION]...\n"
-         "Build the entity table mxents.txt in the library directory from the public\n"
-         "character entity sets and mxlatex.ent there, replacing the old table only\n"
-         "once the new one is complete. Reads no standard input and writes no\n"
-         "standard output.\n"
-         "\n"
-         "  -q, --quiet    report errors only, not the warnings about conflicting\n"
-         "                 declarations\n"
-         "  -h, --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
-         "\n" +
-         library_dir_usage();
-}
+const char usage[] =
+    "Usage: mxcrent [OPTION]...\n"
+    "Build the entity table mxents.txt in the library directory from the public\n"
+    "character entity sets and mxlatex.ent there, replacing the old table only\n"
+    "once the new one is complete. Reads no standard input and writes no\n"
+    "standard output.\n";
 
 }  // namespace
 
@@ -32,7 +24,10 @@ int main(int argc, char** argv) {
   // Before anything is read or written: a mistyped command line leaves
   // the old table alone.
   bool quiet = false;
-  refuse_operands(parse_command_line(argc, argv, usage(), {{"quiet", 'q', &quiet}}));
+  const program_option options[] = {
+      {'q', "quiet", "report errors only, not the warnings about conflicting declarations",
+       &quiet}};
+  refuse_operands(parse_command_line(argc, argv, {usage, library_dir_usage()}, options));
   // A wrong MXLIBDIR is one mistake, told once rather than for each file.
   if (!library_dirs_exist()) return 1;
   name_map names;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "entity_table.h"
 #include "library_dir.h"
 #include "messages.h"
 #include "write_all.h"
@@ -93,7 +94,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string table_path() { return library_path("mxents.txt"); }
+std::string table_path() { return library_path(entity_table_file_name); }
 
 // "mxents.txt.mxcrent-tmp-" and six characters of mkstemp's.
 bool is_temp_file_name(std::string_view name, std::string_view table_name) {

@@ -5,7 +5,7 @@
 
 macro_table::entry macro_table::own_entry(int code, std::string_view macro) {
   macros_.push_back(macro);
-  return {code, own_macro | static_cast<uint32_t>(macros_.size() - 1)};
+  return {code, static_cast<uint32_t>(macros_.size() - 1), 1};
 }
 
 macro_table::macro_table() { give_replacement_its_default(); }
@@ -15,10 +15,7 @@ macro_table::macro_table(file_text text) : text_(std::move(text)) {
   // Table lines run to about 45 bytes; this is room for every entry of a
   // table that the builder writes.
   entries_.reserve(view.size() / 32 + 1);
-  if (!find_written_lines(view, entries_)) {
-    entries_.clear();
-    read_every_entry();
-  }
+  if (!read_table_lines(view, entries_)) keep_last_macro_of_each_code();
   give_replacement_its_default();
 }
 
@@ -34,18 +31,14 @@ macro_table::macro_table(const code_point_map& table) {
   }
 }
 
-void macro_table::read_every_entry() {
-  table_text_reader reader(text_.view());
-  for (table_entry read; reader.next(read);) entries_.push_back(own_entry(read.code, read.macro));
-  keep_last_of_each_code();
-}
-
 // A table that the builder did not write may be out of order: sorted
-// here, a later entry for a code point winning over an earlier one.
-void macro_table::keep_last_of_each_code() {
-  auto out_of_order = [](const entry& a, const entry& b) { return a.code >= b.code; };
-  if (std::adjacent_find(entries_.begin(), entries_.end(), out_of_order) == entries_.end())
-    return;
+// here, a later entry with a macro for a code point winning over an
+// earlier one. In order, an entry without a macro is found and passed
+// over when it is looked up.
+void macro_table::keep_last_macro_of_each_code() {
+  std::erase_if(entries_, [this](const entry& e) {
+    return entry_at(text_.view(), e).macro.empty();
+  });
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const entry& a, const entry& b) { return a.code < b.code; });
   auto kept = entries_.begin();
@@ -72,9 +65,9 @@ void macro_table::give_replacement_its_default() {
 
 std::string_view macro_table::macro_at(size_t index) const {
   if (index >= entries_.size()) return overrides_[index - entries_.size()].macro;
-  uint32_t offset = entries_[index].offset;
-  if ((offset & own_macro) != 0) return macros_[offset & ~own_macro];
-  return macro_of_written_line(text_.view(), offset);
+  const entry& e = entries_[index];
+  if (e.borrowed) return macros_[e.name_offset];
+  return entry_at(text_.view(), e).macro;
 }
 
 size_t macro_table::index_of(int code) const {

@@ -1,7 +1,7 @@
 // The replacer's macros in the form its look-up wants: one array of code
 // points in ascending order, each with where its macro is in the table
-// text that the object keeps. A table that the builder wrote is read a
-// line at a time, when a code is looked up; any other is read whole.
+// text that the object keeps. The macro of an entry is read when its code
+// is looked up.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,12 @@ struct code_macro {
 class macro_table {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
+
+  // What a table file may hold: far beyond any table that the builder
+  // writes (about 70 KB, lines of about 45 bytes); a larger file is no
+  // table but a mistake.
+  static constexpr file_text_limits file_limits{.most_bytes = 64 << 20,
+                                                .longest_line = 1 << 20};
 
   // No table file: U+FFFD alone, with the default replacement macro.
   macro_table();
@@ -52,16 +58,14 @@ class macro_table {
   std::string_view replacement() const;
 
  private:
-  // An entry in 8 bytes, since the table's pages are the bulk of what a
-  // start touches: its code, and where its macro is: at the line of the
-  // table text that begins at `offset`, read when it is looked up, or
-  // (with own_macro set) in macros_.
-  using entry = written_line;
-  static constexpr uint32_t own_macro = uint32_t{1} << 31;
+  // Its code, and where its macro is: in the entry of the table text at
+  // its line, or (with `borrowed` set, for a macro of the object's own)
+  // at macros_[name_offset].
+  using entry = table_line;
+  static_assert(file_limits.most_bytes <= longest_table_text);
 
   entry own_entry(int code, std::string_view macro);
-  void read_every_entry();
-  void keep_last_of_each_code();
+  void keep_last_macro_of_each_code();
   void give_replacement_its_default();
 
   file_text text_;

@@ -20,6 +20,9 @@ TEST(MacroTable, HoldsWhatTheCodePointMapHolds) {
       "0x2026 b \"\\two\"\n0x41 a \"A\"\n0x2026 c \"\\three\"\n0x2701 s \"\\scissors\"\n"
       "0x2705 k \"\\check\"\n0x27de z \"\\last\"\n0x10000 p \"\\plane\"\n0xfffd r \"?\"\n",
       "0x2701 only \"\\one\"\n",
+      // Out of order, with a later entry for a code point that has no
+      // macro: the earlier macro stays.
+      "0x42 b \"B\"\n0x41 a \"A\"\n0x42 c \"\"\n# 0x43 c \"C\"\n",
       // The builder's form, read a line at a time: an empty macro, a
       // quote for a macro, a lone quote, a name to the line's end, an
       // empty U+FFFD, and a last line without its newline.

@@ -35,19 +35,36 @@ TEST(CommandLine, HelpTellsTheLibraryDirectoryInUseAndExitsZero) {
   for (const auto& p : table_programs) {
     for (const auto& [libdir, in_use] :
          {std::pair<std::string, std::string>{"/some/lib", "/some/lib"},
-          {"", MXFILTERS_LIBRARY_DIR}}) {
+          {"", MXFILTERS_FULL_LIBRARY_DIR}}) {
       for (const char* option : {"--help", "-h", "--he"}) {
         run_result r = run(p.path, {option}, libdir);
         EXPECT_EQ(r.status, 0) << p.name << " " << option;
         EXPECT_EQ(r.err, "") << p.name << " " << option;
         EXPECT_EQ(r.out.rfind(std::string("Usage: ") + p.name + " [OPTION]...", 0), 0) << r.out;
         EXPECT_NE(r.out.find("  MXLIBDIR  "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(std::string("            ") + MXFILTERS_LIBRARY_DIR + "\n"),
+        EXPECT_NE(r.out.find(std::string("            ") + MXFILTERS_FULL_LIBRARY_DIR + "\n"),
                   std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\nLibrary directory in use: " + in_use + "\n"), std::string::npos)
             << r.out;
       }
     }
+  }
+}
+
+// The same option lines in every program, and where to report bugs last.
+TEST(CommandLine, HelpEndsWithWhereToReportBugs) {
+  for (const auto& p : all_programs) {
+    run_result r = run(p.path, {"--help"}, "/nowhere");
+    EXPECT_EQ(r.status, 0) << p.name;
+    // In one column with the program's own options, if it has any.
+    const size_t help_line = r.out.find("\n  -h, --help ") + 1;
+    const size_t version_line = r.out.find("\n      --version ", help_line) + 1;
+    ASSERT_NE(help_line, 0u) << r.out;
+    ASSERT_NE(version_line, 0u) << r.out;
+    EXPECT_EQ(r.out.find("display this help and exit\n", help_line) - help_line,
+              r.out.find("output version information and exit\n", version_line) - version_line)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n\nReport bugs to: " MXFILTERS_BUG_ADDRESS "\n")) << r.out;
   }
 }
 

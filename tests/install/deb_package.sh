@@ -169,7 +169,7 @@ for line in "Library directory in use: /usr/share/xml/marlix" \
 done
 in_root mxcrent --version | grep -qxF "mxcrent (mxfilters) $upstream" ||
   fail "mxcrent --version: $(in_root mxcrent --version)"
-grep -qF "$bug_address" <<<"$help" || echo "note: --help names no bug address yet"
+grep -qF "$bug_address" <<<"$help" || fail "--help names no bug address"
 work=$root/tmp/work
 mkdir "$work"
 cp "$source"/examples/{article.tex,references.tex,index.xml} "$work"

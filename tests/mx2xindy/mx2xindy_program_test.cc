@@ -14,6 +14,7 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "utf8_text.h"
 #include "write_errors.h"
 
 namespace {
@@ -24,7 +25,7 @@ using namespace std::string_literals;
 // (quoted for the raw index), and again between the text marks, so that
 // mxrplent writes it as text.
 std::string level(const std::string& sort) {
-  return "(\"" + sort + "\" \"\xc2\x98" + sort + "\xc2\x9c\")";
+  return "(\"" + sort + "\" \"" + start_text + sort + end_text + "\")";
 }
 
 // The form of an entry with these levels at location 1.

@@ -104,7 +104,7 @@ TEST(Mxcrent, JoinsTheLibraryDirectoryAsWritten) {
 }
 
 TEST(Mxcrent, UnsetOrEmptyLibraryDirectoryMeansTheDefault) {
-  const std::string default_dir = MXFILTERS_LIBRARY_DIR;
+  const std::string default_dir = MXFILTERS_FULL_LIBRARY_DIR;
   if (std::filesystem::exists(default_dir)) GTEST_SKIP() << "an installed library is there";
   for (bool unset : {true, false}) {
     run_options options;

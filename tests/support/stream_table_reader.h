@@ -1,6 +1,6 @@
 // The table reader as first written, over a stream with formatted
 // extraction: the reference that the reader of table texts must agree
-// with. Only tests and fuzz targets use it.
+// with, for tests and fuzz targets.
 #pragma once
 
 #include <istream>
