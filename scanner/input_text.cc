@@ -204,7 +204,8 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
       ++p;
       continue;
     }
-    if (c == '\r' || (c == '\n' && !in_escape_)) {
+    if (c == '\r' || c == '\n') {
+      in_escape_ = false;  // an escape sequence cut by a line end
       line_ += c == '\r' || p != lf_of_cr;
       ++p;
       if (c == '\r' && p < end && *p == '\n') ++p;
@@ -232,8 +233,6 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
       drop(p);
       in_escape_ = c < 0x30;  // intermediate bytes, then one final byte
       run = ++p;
-    } else if (in_escape_ && c == '\n') {
-      in_escape_ = false;  // an escape sequence cut by a line end
     } else {
       drop(p);
       in_escape_ = c == 0x1b;

@@ -57,6 +57,7 @@ TEST(InputText, CheckedAtEveryBlockSize) {
        "7: control character U+0002 dropped\n"},
       // ISO-2022-JP: the escape sequences go whole
       {"\x1b$B$3$s\x1b(B ok\n", "$3$s ok\n", "1: control character U+001B dropped\n"},
+      {"\x1b$\r\nok\x1b", "\r\nok", "1: control character U+001B dropped\n2: control character U+001B dropped\n"},
   };
   for (size_t block : {8192u, 1u, 2u, 3u, 7u}) {
     for (const text_case& c : cases) {
