@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "input_text.h"
 #include "program_harness.h"
 #include "property.h"
 #include "xml_markup.h"
@@ -74,9 +76,15 @@ void check(std::string_view input, const program_run& run) {
   static const std::array<bool, 256> own = vocabulary();
   auto in = byte_counts(input);
   auto out = byte_counts(run.out);
-  // \char gives the character of its number, one each.
+  // \char gives the character of its number, one each; counted in the text
+  // the scanner reads, whose dropped control characters can join "\ch" and
+  // "ar".
+  std::string text;
+  input_text checks("", [](int64_t, std::string_view) {});
+  if (!checks.decode(input, true, text)) text = input;
+  checks.end_file(text);
   size_t character_codes = 0;
-  for (size_t at = input.find("\\char"); at != std::string_view::npos; at = input.find("\\char", at + 1))
+  for (size_t at = text.find("\\char"); at != std::string::npos; at = text.find("\\char", at + 1))
     ++character_codes;
   for (int byte = 0; byte < 256; ++byte)
     EXPECT_PROPERTY(own[byte] || out[byte] <= in[byte] + character_codes, input);
