@@ -133,8 +133,10 @@ for enc, rel in encodings.items():
             continue
         if a[1] not in (enc, "\\LastDeclaredEncoding"):
             continue
-        if kind.startswith("DeclareTextComposite"):
+        if kind == "DeclareTextComposite":
             composites[enc].add((a[0], a[2].strip()))
+        elif kind == "DeclareTextCompositeCommand":
+            pass  # drawn from several glyphs
         elif "Unavailable" in text[m.end():text.find("\n", m.end())]:
             unavailable.add(a[0])  # greek-fontenc's error for a glyph its fonts lack
         else:
@@ -187,6 +189,8 @@ def one_glyph(value, enc):
         inner = m.group(1)
     if re.fullmatch(r"\\[A-Za-z]+", inner):
         return inner in symbols[enc] or (enc == "TS1" and inner in ts1_defaults)
+    if enc == "LGR" and re.search(r"\\text[A-Z]", inner) and inner != value.strip("{}"):
+        return False  # the accents of a capital stand before it, as glyphs of their own
     m = re.fullmatch(r"(\\[^{]+)\{(.*)\}", inner)
     if m and (m.group(1), m.group(2)) in composites[enc]:
         return True
@@ -476,8 +480,14 @@ for cp in sorted(dfu):
         left[cp] = choice
         continue
     enc, value, whole = choice
-    if enc == "T1" and value.startswith("\\pmboxdrawuni"):
-        enc = None
+    # pdfTeX's glyph-to-Unicode table knows the glyph names of cm-super's
+    # T2A fonts, not those that T2B, T2C and X2 add, nor any of the
+    # METAFONT-only OT2 and LCY fonts.
+    # The same holds for the TS1 symbols beyond the Latin-1 ones, and T1's
+    # capital sharp s is drawn as SS.
+    whole = whole and enc not in ("TS1", "T2B", "T2C", "X2", "OT2", "LCY") and value != "\\SS"
+    if value.startswith("\\pmboxdrawuni"):
+        enc, whole = None, False  # drawn with rules: no glyph to name it
     derived[cp] = (text_macro(cp, enc, value, whole), enc or "pmboxdraw")
 
 for cp, (name, cls) in sorted(math_table.items()):
@@ -494,7 +504,11 @@ for cp, (name, cls) in sorted(math_table.items()):
     if cp in dingbats:
         left[cp] = f"mxrplent writes a pifont dingbat for it, not unicode-math's \\{name}"
         continue
-    derived[cp] = (math_macro(cp, "\\" + name, whole=True), "math")
+    # pdfTeX's glyph-to-Unicode table names none of the symbol fonts'
+    # glyphs; a delimiter or an operator is left bare, as \left and limits
+    # need it.
+    wrap = math_class.get(cls) if cls not in ("mathopen", "mathclose") else None
+    derived[cp] = (math_macro(cp, "\\" + name, wrap, whole=wrap is None), "math")
 
 for cp in range(0x1D400, 0x1D800):
     if not unicodedata.name(chr(cp), ""):
