@@ -8,7 +8,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # What building needs, and what the tests and the demo need on top.
 build_packages="cmake g++ make flex libfl-dev libgtest-dev libgmock-dev libhwy-dev w3c-sgml-lib"
 tex_packages="texlive-latex-base texlive-latex-recommended texlive-latex-extra
-  texlive-fonts-recommended texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern"
+  texlive-fonts-recommended texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern cm-super texlive-lang-other"
 # Making the Debian package and checking it as a user meets it.
 package_packages="$build_packages dpkg-dev file"
 test_packages="$package_packages libxml2-utils xindy groff-base lintian poppler-utils $tex_packages

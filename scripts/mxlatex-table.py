@@ -44,13 +44,23 @@ def fail(message):
     sys.exit(f"mxlatex-table: {message}")
 
 
+sources = []  # each file read, with the date and version it gives itself
+
+
 def read(rel):
     path = os.path.join(args.texmf, "tex", rel)
     try:
         with open(path, encoding="latin-1") as f:
-            return f.read()
+            text = f.read()
     except OSError as e:
+        if not os.path.isdir(args.texmf) and os.environ.get("CI") != "true":
+            print(f"mxlatex-table: no TeX Live in {args.texmf}; nothing checked", file=sys.stderr)
+            sys.exit(77)
         fail(f"cannot read {path}: {e.strerror}")
+    m = re.search(r"\\Provides(?:File|Package)\{[^}]*\}\s*(?:%.*\n\s*)*\[\s*([^]\n]*)", text)
+    version = " ".join(m.group(1).split()[:2]) if m else ""
+    sources.append(f"{os.path.basename(rel)} {version}".strip())
+    return text
 
 
 def group(text, i):
@@ -523,6 +533,19 @@ for cp in range(0x1D400, 0x1D800):
     else:
         derived[cp] = (math_macro(cp, form), "alphabet")
 
+# Superscript and subscript letters, digits and signs (ᵒ, ʰ, ₐ, ⁺), which
+# no LaTeX table names: the small letter raised or lowered.
+for cp in range(0x100, 0x2100):
+    d = unicodedata.decomposition(chr(cp)).split()
+    if len(d) != 2 or d[0] not in ("<super>", "<sub>") or cp in mapped or cp in derived:
+        continue
+    base = chr(int(d[1], 16))
+    if not re.fullmatch(r"[A-Za-z0-9+=()]|\N{MINUS SIGN}", base):
+        continue
+    base = "\\textminus" if base == "\N{MINUS SIGN}" else base
+    command = "textsuperscript" if d[0] == "<super>" else "textsubscript"
+    derived[cp] = (f"\\mxchar{{{utf16(cp)}}}{{\\{command}{{{base}}}}}", "script")
+
 for cp in left:
     derived.pop(cp, None)
 left = {cp: r for cp, r in left.items() if cp not in hand_listed}
@@ -534,7 +557,7 @@ def char_name(cp):
     return unicodedata.name(chr(cp), f"U+{cp:04X}")
 
 
-ent_lines = [MARK_ENT]
+ent_lines = [MARK_ENT, "<!-- From TeX Live's " + ", ".join(sorted(set(sources))) + " -->"]
 for cp, (macro, _) in sorted(derived.items()):
     decl = f'<!ENTITY uc--x{cp:04X} "{macro}" >'
     ent_lines.append(f"{decl:<60}<!-- U+{cp:04X} {char_name(cp)} -->")
