@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the derived part of data/mxlatex.ent and of data/unmapped.txt.
+"""Writes the derived parts of data/mxlatex.ent, data/unmapped.txt and data/marlix.sty.
 
 The table's reach is what LaTeX can set. This script reads LaTeX's own
 tables and takes every character that they set and that the hand-written
@@ -15,12 +15,13 @@ macro:
 A character that LaTeX composes from several glyphs (an accent over a
 letter, a relation with a stroke) is wrapped in \\mxchar, which gives the
 PDF's text layer the character itself. What is left goes to unmapped.txt
-with the reason.
+with the reason. For marlix.sty it lists, package by package, the
+commands of the table's macros that a package loaded on first use defines.
 
 Usage: scripts/mxlatex-table.py [--check] [--texmf DIR] [--sets DIR]
-  Rewrites the parts of data/mxlatex.ent and data/unmapped.txt below
-  their "Derived by" line; with --check writes nothing and exits 1 when
-  either differs from what it would write.
+  Rewrites the parts of the three files after their "Derived by" line;
+  with --check writes nothing and exits 1 when one differs from what it
+  would write.
 """
 import argparse
 import os
@@ -38,6 +39,8 @@ args = parser.parse_args()
 
 MARK_ENT = "<!-- Derived by scripts/mxlatex-table.py from LaTeX's own tables; do not edit below. -->"
 MARK_UNMAPPED = "# Derived by scripts/mxlatex-table.py; do not edit below."
+MARK_STY = "%% Derived by scripts/mxlatex-table.py; do not edit up to the next %% line."
+MARK_STY_END = "%% End of the derived part."
 
 
 def fail(message):
@@ -309,7 +312,7 @@ for cp in sorted(hand_listed & mapped):
 math_packages = [
     "latex/base/fontmath.ltx", "latex/base/latexsym.sty", "latex/amsfonts/amssymb.sty",
     "latex/amsfonts/amsfonts.sty", "latex/amsmath/amsmath.sty", "latex/stmaryrd/stmaryrd.sty",
-    "latex/wasysym/wasysym.sty", "latex/mathtools/mathtools.sty",
+    "latex/wasysym/wasysym.sty",
 ]
 defined = set()
 for rel in math_packages:
@@ -551,6 +554,85 @@ for cp in left:
 left = {cp: r for cp, r in left.items() if cp not in hand_listed}
 
 
+# --- the stubs of marlix.sty -----------------------------------------------
+
+# The packages that marlix.sty loads when one of their commands is first
+# used, in the order in which a command defined by several is given to
+# one, each with the files that define its commands.
+lazy_packages = [
+    ("amstext", ["latex/amsmath/amstext.sty"]),
+    ("amsbsy", ["latex/amsmath/amsbsy.sty"]),
+    ("amssymb", ["latex/amsfonts/amssymb.sty", "latex/amsfonts/amsfonts.sty"]),
+    ("stmaryrd", ["latex/stmaryrd/stmaryrd.sty"]),
+    ("mathrsfs", ["latex/jknapltx/mathrsfs.sty"]),
+    ("wasysym", ["latex/wasysym/wasysym.sty"]),
+    ("pifont", ["latex/psnfss/pifont.sty"]),
+    ("pmboxdraw", ["latex/pmboxdraw/pmboxdraw.sty"]),
+]
+definition = re.compile(r"\\(?:def|gdef|edef|let|newcommand|renewcommand|providecommand|"
+                        r"DeclareRobustCommand|DeclareMathSymbol|DeclareMathDelimiter|"
+                        r"DeclareMathAlphabet|DeclareSymbolFontAlphabet|DeclareMathOperator|"
+                        r"DeclareMathAccent|DeclareMathRadical|mathchardef|chardef|"
+                        r"pmbd@UniDef|ams@newcommand)\*?\s*\{?\\([A-Za-z@]+)")
+
+
+def defined_names(text):
+    """The commands that a file defines, without the internal ones (with @)."""
+    return {n for n in definition.findall(without_comments(text)) if "@" not in n}
+
+
+sty_path = os.path.join(args.data, "marlix.sty")
+sty_text = open(sty_path, encoding="latin-1").read()
+sty_head, _, sty_rest = sty_text.partition(MARK_STY + "\n")
+_, _, sty_tail = sty_rest.partition(MARK_STY_END + "\n")
+if not sty_tail:
+    fail(f"marlix.sty has no lines {MARK_STY!r} and {MARK_STY_END!r}")
+# marlix.sty declares the math alphabets itself, turns, scales and clips
+# boxes where graphicx is not loaded, and gives amsmath's and mathtools'
+# few commands that the table uses where those packages are not loaded.
+own = defined_names(sty_head + sty_tail) | {
+    "mathbb", "mathfrak", "mathscr", "rotatebox", "scalebox", "reflectbox", "iint", "iiint",
+    "iiiint", "overset", "underset", "coloneqq", "Coloneqq", "eqqcolon", "dblcolon", "varGamma",
+    "varDelta", "varTheta", "varLambda", "varXi", "varPi", "varSigma", "varUpsilon", "varPhi",
+    "varPsi", "varOmega"}
+own |= set(re.findall(r"\\do\\([A-Za-z@]+)", sty_head))  # its own lazy groups
+kernel_defined = set()
+for rel in ("latex/base/latex.ltx", "latex/base/fontmath.ltx", "latex/base/fonttext.ltx",
+            "latex/base/t1enc.def", "latex/base/ts1enc.def"):
+    text = without_comments(read(rel))
+    kernel_defined |= defined_names(text)
+    kernel_defined |= set(re.findall(r"\\DeclareText(?:Symbol|Command|Accent)(?:Default)?"
+                                     r"\s*\{?\\([A-Za-z]+)", text))
+used = set(re.findall(r"\\([A-Za-z]+)", "".join(m for m, _ in derived.values())))
+used |= set(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"', hand_ent) and
+            re.findall(r"\\([A-Za-z]+)", " ".join(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"',
+                                                                 hand_ent))))
+used |= set(re.findall(r"\\([A-Za-z]+)", without_comments(sty_head + sty_tail)))
+stubs = {}
+taken = kernel_defined | own
+for package, files in lazy_packages:
+    names = set()
+    for rel in files:
+        names |= defined_names(read(rel))
+    mine = sorted((names & used) - taken)
+    taken |= set(mine)
+    stubs[package] = mine
+sty_lines = [MARK_STY]
+for package, names in stubs.items():
+    if not names:
+        continue
+    line = f"\\mx@lazy{{{package}}}{{"
+    for name in names:
+        item = f"\\do\\{name}"
+        if len(line) + len(item) > 78:
+            sty_lines.append(line)
+            line = "  "
+        line += item
+    sty_lines.append(line + "}")
+sty_lines.append(MARK_STY_END)
+new_sty = sty_head + "\n".join(sty_lines) + "\n" + sty_tail
+
+
 # --- writing ----------------------------------------------------------------
 
 def char_name(cp):
@@ -578,7 +660,8 @@ print(f"mxlatex-table: {len(union)} characters LaTeX can set, {covered} with a m
 
 if args.check:
     stale = [p for p, old, new in ((ent_path, ent_text, new_ent),
-                                   (unmapped_path, unmapped_text, new_unmapped)) if old != new]
+                                   (unmapped_path, unmapped_text, new_unmapped),
+                                   (sty_path, sty_text, new_sty)) if old != new]
     for p in stale:
         print(f"mxlatex-table: {os.path.relpath(p, root)} is not what the script derives; "
               "run scripts/mxlatex-table.py", file=sys.stderr)
@@ -587,3 +670,5 @@ with open(ent_path, "w", encoding="latin-1") as f:
     f.write(new_ent)
 with open(unmapped_path, "w", encoding="utf-8") as f:
     f.write(new_unmapped)
+with open(sty_path, "w", encoding="latin-1") as f:
+    f.write(new_sty)
