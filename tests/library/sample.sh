@@ -33,12 +33,17 @@ else
   cp "$here/sample.tex" sample.utf8
 fi
 MXLIBDIR=$library_dir "$mxrplent" < sample.utf8 > sample.tex 2> mxrplent.err
-TEXINPUTS="$library_dir:" pdflatex -interaction=nonstopmode -file-line-error sample.tex \
-  > /dev/null 2>&1 || true
-
+# Twice: the first run loads marlix.sty's packages and encodings on first
+# use, the second in the preamble, as sample.mxl lists them.
 count() { grep -a -c -e "$1" "$2" || true; }
-errors=$(count '^\(! \|[^ ]*:[0-9]*: \)' sample.log)
-missing=$(count 'Missing character' sample.log)
+errors=0 missing=0
+for run in 1 2; do
+  TEXINPUTS="$library_dir:" pdflatex -interaction=nonstopmode -file-line-error sample.tex \
+    > /dev/null 2>&1 || true
+  cp sample.log sample-$run.log
+  errors=$((errors + $(count '^\(! \|[^ ]*:[0-9]*: \)' sample.log)))
+  missing=$((missing + $(count 'Missing character' sample.log)))
+done
 messages=$(wc -l < mxrplent.err)
 pages=$(sed -n 's/^Output written on sample\.pdf (\([0-9]*\) page.*/\1/p' sample.log)
 echo "sample: ${pages:-0} pages, $errors LaTeX errors, $missing missing characters, $messages mxrplent messages"
@@ -46,7 +51,7 @@ if command -v pdftoppm >/dev/null && [ -f sample.pdf ]; then
   pdftoppm -r 110 -png sample.pdf page
 fi
 if [ -z "$pages" ] || [ $((errors + missing + messages)) -ne 0 ]; then
-  grep -a -e '^\(! \|[^ ]*:[0-9]*: \)' sample.log | head -n 10 || true
+  grep -a -e '^\(! \|[^ ]*:[0-9]*: \)' sample-1.log sample-2.log | head -n 10 || true
   head -n 5 mxrplent.err
   exit 1
 fi
