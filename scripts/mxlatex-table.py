@@ -501,7 +501,12 @@ for cp in sorted(dfu):
     whole = whole and enc not in ("TS1", "T2B", "T2C", "X2", "OT2", "LCY") and value != "\\SS"
     if value.startswith("\\pmboxdrawuni"):
         enc, whole = None, False  # drawn with rules: no glyph to name it
-    derived[cp] = (text_macro(cp, enc, value, whole), enc or "pmboxdraw")
+    macro = text_macro(cp, enc, value, whole)
+    # A character that math also names (the angle brackets) is the math
+    # symbol in a formula, where \left can take it.
+    if cp in math_table and math_table[cp][0] in defined:
+        macro = f"\\ifmmode\\{math_table[cp][0]}\\else{macro.removesuffix('{}')}\\fi{{}}"
+    derived[cp] = (macro, enc or "pmboxdraw")
 
 for cp, (name, cls) in sorted(math_table.items()):
     if 0x1D400 <= cp <= 0x1D7FF or cp <= 0xFF:
