@@ -17,9 +17,10 @@
 #
 # Builds the programs in Release in build-release/ and the benchmark tools
 # in build-release/bench/, then runs every group of commands alternately:
-# one round runs each command of the group once. Programs that are not
-# built yet are left out with a note. Needs flex, hyperfine's peers iconv,
-# recode, GNU sed and tex2xindy (Debian: xindy) on the PATH.
+# one round runs each command of the group once. A flex table option that
+# flex refuses for a compared scanner is listed with flex's reason. Needs
+# flex, and the peers iconv, recode, GNU sed and tex2xindy (Debian: xindy)
+# on the PATH.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

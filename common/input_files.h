@@ -1,9 +1,11 @@
 // The file operands of a filter, read in turn as one input, as cat reads
-// them.
+// them, or a file at a time.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class input_files {
@@ -19,6 +21,21 @@ class input_files {
   // be opened or read is reported as "NAME: REASON" and left; standard
   // input that was named by no operand reports "read error: REASON".
   size_t read(char* buffer, size_t size);
+
+  // A file at a time: next_file() opens the next file that opens (false
+  // when none is left), and read_in_file() reads it, 0 at its end.
+  bool next_file();
+  size_t read_in_file(char* buffer, size_t size);
+  // The name of the file last opened, "-" for standard input.
+  const std::string& name() const;
+
+  // The newlines among the bytes from `from` to `to` of the file last
+  // opened (counted from where its reading began), read again; false, and
+  // nothing counted, where it cannot be read again (a pipe, a terminal)
+  // or has been closed.
+  bool count_newlines_again(uint64_t from, uint64_t to, uint64_t& newlines);
+  // Whether count_newlines_again can count in the file last opened.
+  bool can_read_again();
 
   // Whether any file could not be opened or read.
   bool failed() const { return failed_; }
@@ -36,5 +53,10 @@ class input_files {
   bool implicit_standard_input_;
   size_t next_ = 0;
   int fd_ = -1;
+  uint64_t read_from_current_ = 0;
+  enum class again { unknown, yes, no } again_ = again::unknown;
   bool failed_ = false;
 };
+
+// The newlines in `text`.
+uint64_t count_newlines(std::string_view text);

@@ -3,7 +3,8 @@
 // blocks, one for the length of the table text, the table text, then the
 // input. The pass that copies runs of bytes must write and report exactly
 // what the byte-by-byte pass does, with every block copier that this
-// processor runs (MXRPLENT_TARGET picks one), not only the fastest; and while every macro is ASCII, no byte
+// processor runs (MXRPLENT_TARGET picks one), not only the fastest, and say
+// alike whether the input was UTF-8; and while every macro is ASCII, no byte
 // from 0x80 to 0xA0 is ever written. The input's bytes also drive the
 // status stack, as pushes and pops, against a plain stack.
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "block_copy.h"
+#include "copier/copier.h"
 #include "byte_io.h"
 #include "dingbats.h"
 #include "entity_table.h"
@@ -31,6 +32,7 @@ namespace {
 struct pass_result {
   std::string out;
   std::string messages;
+  bool utf8 = true;
 };
 
 template <class Pass>
@@ -39,9 +41,10 @@ pass_result run_pass(const Pass& pass, std::string_view input, size_t block_size
   pass_result result;
   captured_messages capture;
   byte_reader in(input, block_size);
+  character_names no_names("");
   {
     byte_writer out(result.out);
-    pass(in, out, table);
+    result.utf8 = pass(in, out, table, no_names);
     if (!out.flush()) property_failed("writing to a string failed");
   }
   result.messages = capture.text();
@@ -108,13 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   pass_result plain = run_pass(process_tex_file_by_byte, input, 65536, table);
   for (const copier_target& target : chosen_copier_targets()) {
-    auto with_target = [&target](byte_reader& in, byte_writer& out, const code_point_map& t) {
-      process_tex_file_with(target, in, out, t);
+    auto with_target = [&target](byte_reader& in, byte_writer& out, const code_point_map& t,
+                                 character_names& names) {
+      return process_tex_file_with(target, in, out, t, names);
     };
     pass_result fast = run_pass(with_target, input, block_size, table);
     EXPECT_PROPERTY(fast.out == plain.out, std::string(target.name) + ": " + fast.out + "\n<=>\n" + plain.out);
     EXPECT_PROPERTY(fast.messages == plain.messages,
                     std::string(target.name) + ": " + fast.messages + "\n<=>\n" + plain.messages);
+    EXPECT_PROPERTY(fast.utf8 == plain.utf8, std::string(target.name) + ": UTF-8 or not");
   }
   if (macros_are_ascii(table)) {
     for (char c : plain.out) {

@@ -7,14 +7,6 @@
 #include "region_marks.h"
 #include "status_stack.h"
 
-// Text regions escape TeX's special characters; math regions adapt macros.
-inline bool escapes_ascii(status region) {
-  return region == status::text || region == status::text_math;
-}
-inline bool in_math(status region) {
-  return region == status::math || region == status::text_math;
-}
-
 // What a delimiter does: the region it opens or closes.
 struct mark_action {
   bool is_mark = false;
@@ -52,22 +44,24 @@ void report_unmatched_end(status top, const char* without_start, const char* aft
 
 namespace delimiters_detail {
 
-// What is said of a region's delimiters where they do not fit, by status.
+// What is said of a region's delimiters where they do not fit, by kind.
 struct region_words {
+  status region;
   const char* name;           // in "strange nesting of NAME delimiters"
   const char* without_start;  // an end with no region open
   const char* after_other;    // an end where another region is open
 };
 
-inline constexpr std::array<region_words, 4> words_of_region = {{
-    {"", "", ""},  // outside: no delimiter opens it
-    {"text", "end delimiter without start delimiter",
+inline constexpr std::array<region_words, region_kind_count> words_of_region = {{
+    {status::outside, "", "", ""},  // no delimiter opens it
+    {status::text, "text", "end delimiter without start delimiter",
      "end text delimiter after another start delimiter"},
-    {"math", "end math delimiter without start math delimiter",
+    {status::math, "math", "end math delimiter without start math delimiter",
      "end math delimiter after another start delimiter"},
-    {"text math", "end text math delimiter without start text math delimiter",
+    {status::text_math, "text math", "end text math delimiter without start text math delimiter",
      "end text math delimiter after another start delimiter"},
 }};
+static_assert(has_a_row_for_each_kind(words_of_region), "a region kind has no words");
 
 }  // namespace delimiters_detail
 
@@ -79,7 +73,7 @@ inline bool handle_delimiter(int code, status_stack& stack) {
   const mark_action action = mark_action_of(code);
   if (!action.is_mark) return false;
   const bool fits = applies_quietly(action, stack.top());
-  const auto& words = delimiters_detail::words_of_region[static_cast<size_t>(action.region)];
+  const auto& words = delimiters_detail::words_of_region[index_of(action.region)];
   if (action.opens) {
     if (!fits) [[unlikely]]
       report_strange_nesting(words.name);

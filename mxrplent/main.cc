@@ -10,6 +10,7 @@
 #include <string>
 
 #include "byte_io.h"
+#include "character_names.h"
 #include "command_line.h"
 #include "dingbats.h"
 #include "file_text.h"
@@ -40,10 +41,11 @@ bool load_table(macro_table& table) {
 }
 
 // The exit status after the pass: 1 when the table or an input could not
-// be read or the output written, each said in one message (the files say
-// their own).
-int final_status(bool table_loaded, const input_files& files, byte_writer& out) {
-  int status = table_loaded && !files.failed() ? 0 : 1;
+// be read, the input was not all UTF-8 or the output could not be
+// written, each said in one message (the files and the pass say their own).
+int final_status(bool table_loaded, const input_files& files, bool input_was_utf8,
+                 byte_writer& out) {
+  int status = table_loaded && !files.failed() && input_was_utf8 ? 0 : 1;
   if (!out.flush()) {
     report(std::string("write error: ") + std::strerror(out.error()));
     status = 1;
@@ -61,13 +63,15 @@ int main(int argc, char** argv) {
 
   byte_reader in(files);
   byte_writer out(STDOUT_FILENO);
+  character_names names(system_unicode_data);
+  bool input_was_utf8 = true;
   {
-    // A text full of characters without a macro reports at each of them.
+    // A text full of characters without a macro reports at each line.
     message_batch batch;
-    process_tex_file(in, out, table);
+    input_was_utf8 = process_tex_file(in, out, table, names);
   }
   // Everything is written: the system takes back the table and the heap
   // at once, where freeing them cost a typical document a hundredth of
   // its run.
-  std::exit(final_status(table_loaded, files, out));
+  std::exit(final_status(table_loaded, files, input_was_utf8, out));
 }

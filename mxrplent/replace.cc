@@ -9,21 +9,22 @@
 
 namespace {
 
-// The code point of the sequence that begins with `first_byte`, or 0 for
-// a byte that begins none. A sequence cut short by a byte that continues
-// nothing counts as such a byte, and that byte stays in the input.
-int decode_sequence(unsigned char first_byte, byte_reader& in) {
-  int length = sequence_length(first_byte);
-  if (length < 2) return 0;
-  int code = lead_bits(first_byte, length);
+// The code point of the sequence that `first_byte` begins, into `code`;
+// false when it is not UTF-8: a byte that begins none, or a sequence cut
+// short by a byte that cannot go on it, which stays in the input.
+bool decode_sequence(unsigned char first_byte, byte_reader& in, int& code) {
+  const int length = sequence_length(first_byte);
+  if (length < 2) return false;
+  code = lead_bits(first_byte, length);
   for (int i = 1; i < length; ++i) {
-    int next = in.peek();
-    if (next == byte_reader::end_of_input || !is_continuation(static_cast<unsigned char>(next)))
-      return 0;
+    const int next = in.peek();
+    if (next == byte_reader::end_of_input) return false;
+    const auto byte = static_cast<unsigned char>(next);
+    if (!(i == 1 ? fits_after_lead(first_byte, byte) : is_continuation(byte))) return false;
     in.skip(1);
-    code = add_continuation(code, static_cast<unsigned char>(next));
+    code = add_continuation(code, byte);
   }
-  return code;
+  return true;
 }
 
 // Text of a macro that may end in a control word, which a letter written
@@ -33,51 +34,42 @@ void write_macro_text(std::string_view text, byte_writer& out) {
   if (ends_in_control_word(text)) out.separate_next_letter();
 }
 
+// A macro for math mode alone, as the table gives it: $\in${}.
+bool is_math_only(std::string_view macro) { return macro.size() >= 3 && macro.ends_with("${}"); }
 
-// Built in place: a text with one unknown character throughout reports
-// at every character.
-void report_not_found(int code) {
-  constexpr std::string_view lead = "Not found: 0x";
-  char text[lead.size() + 16];
-  lead.copy(text, lead.size());
-  auto result = std::to_chars(text + lead.size(), text + sizeof text, code, 16);
-  report(std::string_view(text, result.ptr));
-}
-
-std::string_view macro_for(int code, macro_lookup& macros) {
-  std::string_view macro = macros.find(code);
-  if (!macro.empty()) return macro;
-  report_not_found(code);
-  return macros.replacement();
-}
-
-// The text that stands for `macro` in a math or text math region.
-// $\alpha${} is bare \alpha in math mode; a text math region may sit in a
-// text-mode wrapper such as \text{...}, where only \ensuremath gives it math.
-void write_math_macro(std::string_view macro, status region, byte_writer& out) {
-  if (macro.size() >= 3 && macro.ends_with("${}")) {
-    if (macro.size() <= 4) return;
-    std::string_view bare = macro.substr(1, macro.size() - 4);
-    if (region == status::text_math) {
-      out.write("\\ensuremath{");
-      out.write(bare);
-      out.put('}');
-    } else {
-      write_macro_text(bare, out);
-    }
-  } else if (macro.starts_with("\\ifmmode")) {
-    write_macro_text(macro, out);
-  } else {
-    out.write("\\text{");
-    out.write(macro);
+// $\in${} is bare \in in math mode. Where the mode is not sure (outside
+// any region, where the author's own math may stand, and in a text math
+// region, which may sit in a text-mode wrapper such as \text{...}), only
+// \ensuremath gives it math.
+void write_math_only(std::string_view macro, const region_traits& region, byte_writer& out) {
+  if (macro.size() <= 4) return;
+  const std::string_view bare = macro.substr(1, macro.size() - 4);
+  if (!region.mode_known) {
+    out.write("\\ensuremath{");
+    out.write(bare);
     out.put('}');
+  } else if (region.in_math) {
+    write_macro_text(bare, out);
+  } else {
+    out.write(macro);
   }
+}
+
+// A text macro in math: \text{...}, unless it tests the mode itself.
+void write_text_macro_in_math(std::string_view macro, byte_writer& out) {
+  if (macro.starts_with("\\ifmmode")) {
+    write_macro_text(macro, out);
+    return;
+  }
+  out.write("\\text{");
+  out.write(macro);
+  out.put('}');
 }
 
 // A macro's closing "{}" only keeps the following letter from running into
 // it; before anything but white space a blank does that job.
 void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out) {
-  if (macro.size() >= 3 && macro.ends_with("{}") && !macro.ends_with("${}")) {
+  if (macro.size() >= 3 && macro.ends_with("{}")) {
     int next = in.peek();
     if (next != byte_reader::end_of_input && !is_white_space(next)) {
       out.write(macro.substr(0, macro.size() - 2));
@@ -88,7 +80,35 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
   write_macro_text(macro, out);
 }
 
+// What stands for a character whose macro is `macro`, in the current region.
+void write_macro(std::string_view macro, pass_state& pass) {
+  const region_traits& region = traits_of(pass.stack.top());
+  if (is_math_only(macro)) {
+    write_math_only(macro, region, pass.out);
+  } else if (region.in_math) {
+    write_text_macro_in_math(macro, pass.out);
+  } else {
+    write_text_macro(macro, pass.in, pass.out);
+  }
+}
+
+void write_ascii(unsigned char byte, pass_state& pass) {
+  if (escapes_ascii(pass.stack.top())) {
+    if (is_dropped_control(byte)) {
+      pass.reports.control_dropped(byte, pass.in);
+      return;
+    }
+    std::string_view escape = text_escape(byte);
+    if (!escape.empty()) {
+      pass.out.write(escape);
+      return;
+    }
+  }
+  pass.out.put(static_cast<char>(byte));
+}
+
 }  // namespace
+
 
 macro_lookup::macro_lookup(const macro_table& table)
     : table_(table), replacement_(table.replacement()) {}
@@ -114,45 +134,58 @@ bool ends_in_control_word(std::string_view text) {
   return backslashes % 2 == 1;
 }
 
-void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
-                    status_stack& stack, macro_lookup& macros) {
+void handle_unicode(unsigned char first_byte, pass_state& pass) {
   if (first_byte < 0x80) {
-    std::string_view escape = text_escape(first_byte);
-    if (escapes_ascii(stack.top()) && !escape.empty()) {
-      out.write(escape);
-    } else {
-      out.put(static_cast<char>(first_byte));
-    }
+    write_ascii(first_byte, pass);
     return;
   }
-  write_code_point(decode_sequence(first_byte, in), in, out, stack, macros);
+  int code = 0;
+  if (decode_sequence(first_byte, pass.in, code)) {
+    write_code_point(code, pass);
+    return;
+  }
+  pass.reports.invalid_byte(first_byte, pass.in);
+  write_macro(pass.macros.replacement(), pass);
 }
 
-void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
-                      macro_lookup& macros) {
+void write_code_point(int code, pass_state& pass) {
   // Every delimiter lies below U+00A0.
-  if (code < 0xA0 && handle_delimiter(code, stack)) return;
+  if (code < 0xA0 && handle_delimiter(code, pass.stack)) return;
   if (is_latin1_letter(code)) {
-    out.put(static_cast<char>(code));
+    pass.out.put(static_cast<char>(code));
     return;
   }
-  std::string_view macro = macro_for(code, macros);
-  if (in_math(stack.top())) {
-    write_math_macro(macro, stack.top(), out);
-  } else {
-    write_text_macro(macro, in, out);
+  std::string_view macro = pass.macros.find(code);
+  if (macro.empty()) {
+    pass.reports.not_found(code, pass.in);
+    macro = pass.macros.replacement();
   }
+  write_macro(macro, pass);
 }
 
-void handle_first_character(byte_reader& in, byte_writer& out, status_stack& stack,
-                            macro_lookup& macros) {
-  int first = in.get();
-  if (first == byte_reader::end_of_input) return;
-  // Only EF leads the three bytes EF BB BF that decode to U+FEFF.
-  if (first != 0xEF) {
-    handle_unicode(static_cast<unsigned char>(first), in, out, stack, macros);
-    return;
+bool take_byte_order_mark(pass_state& pass) {
+  struct mark {
+    std::string_view bytes;
+    const char* encoding;
+    const char* shown;
+  };
+  // The longer first: UTF-32LE's begins with UTF-16LE's.
+  static constexpr mark other_encodings[] = {
+      {std::string_view("\0\0\xFE\xFF", 4), "UTF-32BE", "00 00 FE FF"},
+      {std::string_view("\xFF\xFE\0\0", 4), "UTF-32LE", "FF FE 00 00"},
+      {"\xFE\xFF", "UTF-16BE", "FE FF"},
+      {"\xFF\xFE", "UTF-16LE", "FF FE"},
+  };
+  std::string_view start = pass.in.ahead_at_least(4);
+  if (start.starts_with("\xEF\xBB\xBF")) {
+    pass.in.skip(3);
+    return true;
   }
-  int code = decode_sequence(static_cast<unsigned char>(first), in);
-  if (code != byte_order_mark) write_code_point(code, in, out, stack, macros);
+  for (const mark& other : other_encodings) {
+    if (start.starts_with(other.bytes)) {
+      pass.reports.other_encoding(other.encoding, other.shown, pass.in);
+      return false;
+    }
+  }
+  return true;
 }

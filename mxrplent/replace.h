@@ -12,6 +12,7 @@
 #include "delimiters.h"
 #include "entity_table.h"
 #include "macro_table.h"
+#include "pass_reports.h"
 #include "text_escapes.h"
 
 // The macros of the table, with recent look-ups kept in a small array:
@@ -46,8 +47,6 @@ class macro_lookup {
   std::array<slot, 256> slots_{};
 };
 
-inline constexpr int byte_order_mark = 0xFEFF;
-
 // isspace in the C locale; bytes from 0x80 up are never white space.
 // Without a branch: the copier asks it of whatever follows a macro.
 constexpr bool is_white_space(int byte) {
@@ -58,19 +57,30 @@ constexpr bool is_white_space(int byte) {
 // escaped, then one or more ASCII letters.
 bool ends_in_control_word(std::string_view text);
 
-// Handles the character that begins with `first_byte`, which the caller
-// has just read from `in`: reads the rest of its UTF-8 sequence, and may
-// peek at the byte after it, which stays in `in`.
-void handle_unicode(unsigned char first_byte, byte_reader& in, byte_writer& out,
-                    status_stack& stack, macro_lookup& macros);
+// What handling a character works with: the pass's streams, the regions
+// open, the table's macros and the reports on the input.
+struct pass_state {
+  byte_reader& in;
+  byte_writer& out;
+  status_stack& stack;
+  macro_lookup& macros;
+  pass_reports& reports;
+};
 
-// The first character of the input: as handle_unicode, but a byte-order
-// mark there (EF BB BF) is dropped. Anywhere else U+FEFF is a character.
-void handle_first_character(byte_reader& in, byte_writer& out, status_stack& stack,
-                            macro_lookup& macros);
+// Handles the character that begins with `first_byte`, which the caller
+// has just read from pass.in: reads the rest of its UTF-8 sequence, and
+// may peek at the byte after it, which stays in the input. A sequence
+// that is not UTF-8 is reported and written as the replacement macro, as
+// many times as Unicode counts maximal parts of one (a lead cut short by
+// a byte that cannot go on it, which stays in the input, is one).
+void handle_unicode(unsigned char first_byte, pass_state& pass);
+
+// The start of a file: a UTF-8 byte-order mark there (EF BB BF) is
+// dropped; anywhere else U+FEFF is a character. False after reporting the
+// byte-order mark of UTF-16 or UTF-32: the caller skips the file.
+bool take_byte_order_mark(pass_state& pass);
 
 // The part of handle_unicode after decoding: writes what stands for the
-// code point of a multi-byte sequence (0 for a byte that begins none),
-// for a caller that decoded it from the bytes in hand.
-void write_code_point(int code, byte_reader& in, byte_writer& out, status_stack& stack,
-                      macro_lookup& macros);
+// code point of a UTF-8 sequence, for a caller that decoded it from the
+// bytes in hand.
+void write_code_point(int code, pass_state& pass);

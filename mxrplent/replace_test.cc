@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "utf8_text.h"
@@ -37,7 +39,10 @@ handled handle_first(const std::string& input, status region, const code_point_m
   {
     byte_writer out(result.out);
     macro_lookup macros(table);
-    handle_unicode(static_cast<unsigned char>(in.get()), in, out, stack, macros);
+    character_names names("");
+    pass_reports reports(names);
+    pass_state pass{in, out, stack, macros, reports};
+    handle_unicode(static_cast<unsigned char>(in.get()), pass);
     out.flush();
   }
   result.err = testing::internal::GetCapturedStderr();
@@ -88,7 +93,7 @@ void expect_cases(const std::vector<character_case>& cases) {
   }
 }
 
-TEST(HandleUnicode, EscapesTheSpecialAsciiCharactersInTextRegionsOnly) {
+TEST(HandleUnicode, EscapesTheSpecialAsciiCharactersAndDropsControlsInTextRegionsOnly) {
   const std::map<char, std::string> escapes = {
       {'!', "!{}"},   {'"', "{\\mbox{\\char34{}}}"}, {'#', "\\#"},  {'$', "\\$"},
       {'%', "\\%"},   {'&', "\\&"},                  {'\'', "'{}"}, {'-', "-{}"},
@@ -102,62 +107,89 @@ TEST(HandleUnicode, EscapesTheSpecialAsciiCharactersInTextRegionsOnly) {
     for (int byte = 0; byte < 0x80; ++byte) {
       std::string input(1, static_cast<char>(byte));
       auto escape = escapes.find(static_cast<char>(byte));
+      // pdfLaTeX stops at control characters but at TeX's white space.
+      bool control = (byte < 0x20 && std::string("\t\n\f\r").find(static_cast<char>(byte)) ==
+                                         std::string::npos) || byte == 0x7F;
       std::string expected = escaping && escape != escapes.end() ? escape->second : input;
+      std::string err;
+      if (escaping && control) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", byte);
+        expected = "";
+        err = std::string("mxrplent: -:1: warning: control character 0x") + hex +
+              " dropped from a text region\n";
+      }
       handled h = handle_first(input + "x", region, table);
       EXPECT_EQ(h.out, expected) << byte << " in " << name_of(region);
-      EXPECT_EQ(h.err, "");
+      EXPECT_EQ(h.err, err) << byte << " in " << name_of(region);
       EXPECT_EQ(h.rest, "x");
     }
   }
 }
 
-TEST(HandleUnicode, DecodesSequencesWithoutValidatingThem) {
+// What is not UTF-8 is written as the replacement macro once for each of
+// Unicode's maximal parts: the lead and the continuation bytes that fit it.
+TEST(HandleUnicode, DecodesUtf8AndReportsWhatIsNot) {
+  const auto invalid = [](const char* byte) {
+    return std::string("mxrplent: -:1: invalid UTF-8 byte 0x") + byte + "\n";
+  };
   expect_cases({
       {"\xc3\xa9z", status::outside, "\xe9", "", "z"},
       {"\xc3\xa9z", status::math, "\xe9", "", "z"},
       {utf8(0x2701) + "z", status::text, "\\ding{33}", "", "z"},
       {utf8(0x2701), status::text_math, "\\text{\\ding{33}}", "", ""},
       {"\xf0\x9d\x90\x80", status::outside, "\\replacechar ",
-       "mxrplent: Not found: 0x1d400\n", ""},
+       "mxrplent: Not found: 0x1d400 (-:1)\n", ""},
       {"\xf0\x9d\x90\x80", status::math, "\\text{\\replacechar }",
-       "mxrplent: Not found: 0x1d400\n", ""},
-      // overlong forms, a surrogate, values above U+10FFFF
-      {"\xc1\x81", status::outside, "\\replacechar ", "mxrplent: Not found: 0x41\n", ""},
-      {"\xe0\x81\x81", status::outside, "\\replacechar ", "mxrplent: Not found: 0x41\n", ""},
-      {"\xc0\x80", status::outside, "\\replacechar ", "mxrplent: Not found: 0x0\n", ""},
-      {"\xe0\x82\xa6\xe2", status::outside, "\xa6", "", "\xe2"},
-      {"\xed\xa0\x80", status::outside, "\\replacechar ", "mxrplent: Not found: 0xd800\n", ""},
-      {"\xf4\x90\x80\x80", status::outside, "\\replacechar ",
-       "mxrplent: Not found: 0x110000\n", ""},
-      {"\xf7\xbf\xbf\xbf", status::outside, "\\replacechar ",
-       "mxrplent: Not found: 0x1fffff\n", ""},
+       "mxrplent: Not found: 0x1d400 (-:1)\n", ""},
+      {utf8(0x10FFFF), status::outside, "\\replacechar ", "mxrplent: Not found: 0x10ffff (-:1)\n",
+       ""},
+      // overlong forms, surrogates, values above U+10FFFF
+      {"\xc1\x81", status::outside, "\\replacechar ", invalid("c1"), "\x81"},
+      {"\xc0\x80", status::outside, "\\replacechar ", invalid("c0"), "\x80"},
+      {"\xe0\x81\x81", status::outside, "\\replacechar ", invalid("e0"), "\x81\x81"},
+      {"\xe0\x82\xa6\xe2", status::math, "\\text{\\replacechar }", invalid("e0"), "\x82\xa6\xe2"},
+      {"\xed\xa0\x80", status::outside, "\\replacechar ", invalid("ed"), "\xa0\x80"},
+      {"\xf0\x8f\xbf\xbf", status::outside, "\\replacechar ", invalid("f0"), "\x8f\xbf\xbf"},
+      {"\xf4\x90\x80\x80", status::outside, "\\replacechar ", invalid("f4"), "\x90\x80\x80"},
+      {"\xf7\xbf\xbf\xbf", status::outside, "\\replacechar ", invalid("f7"), "\xbf\xbf\xbf"},
+      // an overlong region mark is no mark
+      {"\xe0\x82\x96", status::outside, "\\replacechar ", invalid("e0"), "\x82\x96"},
+      // the last of each range
+      {"\xed\x9f\xbf", status::outside, "\\replacechar ", "mxrplent: Not found: 0xd7ff (-:1)\n", ""},
+      {"\xe0\xa0\x80", status::outside, "\\replacechar ", "mxrplent: Not found: 0x800 (-:1)\n", ""},
       // U+0080 to U+00A0 are looked up like any other code point
       {"\xc2\x80 ", status::outside, "\\pad{}", "", " "},
       {"\xc2\x80y", status::outside, "\\pad ", "", "y"},
   });
 }
 
-TEST(HandleUnicode, ByteThatBeginsNoCharacterIsCodePointZero) {
-  const std::string not_found = "mxrplent: Not found: 0x0\n";
+TEST(HandleUnicode, ByteThatBeginsNoCharacterIsReported) {
   expect_cases({
-      {"\x80" "a", status::outside, "\\replacechar ", not_found, "a"},
-      {"\xbf\x80", status::outside, "\\replacechar ", not_found, "\x80"},
-      {"\xf8\x80\x80\x80\x80", status::outside, "\\replacechar ", not_found, "\x80\x80\x80\x80"},
-      {"\xff", status::math, "\\text{\\replacechar }", not_found, ""},
+      {"\x80" "a", status::outside, "\\replacechar ", "mxrplent: -:1: invalid UTF-8 byte 0x80\n",
+       "a"},
+      {"\xbf\x80", status::outside, "\\replacechar ", "mxrplent: -:1: invalid UTF-8 byte 0xbf\n",
+       "\x80"},
+      {"\xf8\x80\x80\x80\x80", status::outside, "\\replacechar ",
+       "mxrplent: -:1: invalid UTF-8 byte 0xf8\n", "\x80\x80\x80\x80"},
+      {"\xff", status::math, "\\text{\\replacechar }", "mxrplent: -:1: invalid UTF-8 byte 0xff\n",
+       ""},
   });
 }
 
 TEST(HandleUnicode, TruncatedSequenceLeavesTheByteThatCutItShort) {
-  const std::string not_found = "mxrplent: Not found: 0x0\n";
+  const auto invalid = [](const char* byte) {
+    return std::string("mxrplent: -:1: invalid UTF-8 byte 0x") + byte + "\n";
+  };
   expect_cases({
-      {"\xc3" "A", status::outside, "\\replacechar ", not_found, "A"},
-      {"\xe9\n", status::text, "\\replacechar ", not_found, "\n"},
-      {"\xe2\x9c" "b", status::outside, "\\replacechar ", not_found, "b"},
-      {"\xf0\x9d\x90\xc2\x96", status::outside, "\\replacechar ", not_found, "\xc2\x96"},
-      {"\xc3\xc3\xa9", status::outside, "\\replacechar ", not_found, "\xc3\xa9"},
-      {"\xc3", status::outside, "\\replacechar ", not_found, ""},
-      {"\xe2\x9c", status::math, "\\text{\\replacechar }", not_found, ""},
-      {"\xf0\x9d\x90", status::outside, "\\replacechar ", not_found, ""},
+      {"\xc3" "A", status::outside, "\\replacechar ", invalid("c3"), "A"},
+      {"\xe9\n", status::text, "\\replacechar ", invalid("e9"), "\n"},
+      {"\xe2\x9c" "b", status::outside, "\\replacechar ", invalid("e2"), "b"},
+      {"\xf0\x9d\x90" + start_math, status::outside, "\\replacechar ", invalid("f0"), start_math},
+      {"\xc3\xc3\xa9", status::outside, "\\replacechar ", invalid("c3"), "\xc3\xa9"},
+      {"\xc3", status::outside, "\\replacechar ", invalid("c3"), ""},
+      {"\xe2\x9c", status::math, "\\text{\\replacechar }", invalid("e2"), ""},
+      {"\xf0\x9d\x90", status::outside, "\\replacechar ", invalid("f0"), ""},
   });
 }
 
@@ -174,8 +206,8 @@ TEST(HandleUnicode, WritesLatin1AsBytesAndLooksUpTheRest) {
   expect_cases({
       {"\xc2\xa0", status::outside, "~", "", ""},
       {"\xc2\xa0", status::math, "\\text{~}", "", ""},
-      {"\xc2\x99", status::text, "\\replacechar ", "mxrplent: Not found: 0x99\n", ""},
-      {utf8(0xE009), status::text, "\\replacechar ", "mxrplent: Not found: 0xe009\n", ""},
+      {"\xc2\x99", status::text, "\\replacechar ", "mxrplent: Not found: 0x99 (-:1)\n", ""},
+      {utf8(0xE009), status::text, "\\replacechar ", "mxrplent: Not found: 0xe009 (-:1)\n", ""},
   });
 }
 
@@ -249,14 +281,28 @@ TEST(HandleUnicode, EmptyGroupBecomesABlankBeforeAnythingButWhiteSpace) {
         {utf8(0x2026) + "\f", region, "\\ldots{}", "", "\f"},
         {utf8(0x2026) + "\r", region, "\\ldots{}", "", "\r"},
         {utf8(0x2026), region, "\\ldots{}", "", ""},
-        {utf8(0x3B1) + "x", region, "$\\alpha${}", "", "x"},
-        {utf8(0xE001) + "x", region, "${}", "", "x"},
         {utf8(0xE006) + "x", region, "{}", "", "x"},
         {utf8(0xE007) + "x", region, "x ", "", "x"},
         {utf8(0xE005) + "x", region, "\\ifmmode x\\fi ", "", "x"},
         {utf8(0x2701) + "x", region, "\\ding{33}", "", "x"},
     });
   }
+}
+
+// A macro for math mode alone works where it stands: bare in math, as it
+// is in text, and where the mode is not sure (outside any region, where
+// unmarked math may stand, and in text math) in either mode.
+TEST(HandleUnicode, MathOnlyMacrosAreWrittenForTheModeOfTheirRegion) {
+  for (const char* next : {"x", " "}) {
+    expect_cases({
+        {utf8(0x3B1) + next, status::outside, "\\ensuremath{\\alpha}", "", next},
+        {utf8(0x3B1) + next, status::text, "$\\alpha${}", "", next},
+        {utf8(0x3B1) + next, status::math, "\\alpha", "", next},
+        {utf8(0x3B1) + next, status::text_math, "\\ensuremath{\\alpha}", "", next},
+    });
+  }
+  // "${}" stands for nothing: writing it in text would open math.
+  for (status region : all_regions) expect_cases({{utf8(0xE001) + "x", region, "", "", "x"}});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ void status_stack::push_slow(status region) {
   if (!runs_.empty()) {
     run& top_run = runs_.back();
     if (top_run.length < unit_capacity) {
-      top_run.unit |= static_cast<uint64_t>(region) << (2 * top_run.length++);
+      top_run.unit |= static_cast<uint64_t>(region) << (status_bits * top_run.length++);
       return;
     }
     if (top_run.at(top_run.partial) == region) {
@@ -34,7 +34,7 @@ void status_stack::pop_slow() {
   } else if (--top_run.length == 0) {
     runs_.pop_back();
   } else {
-    top_run.unit &= (uint64_t{1} << (2 * top_run.length)) - 1;
+    top_run.unit &= (uint64_t{1} << (status_bits * top_run.length)) - 1;
   }
   if (!runs_.empty()) top_ = top_of_runs();
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-enum class status : uint8_t { outside, text, math, text_math };
+#include "region_kinds.h"
 
 // A stack of statuses whose depth has no limit, kept as runs of a
-// repeated unit: a unit of up to 24 statuses (2 bits each) and how often
+// repeated unit: a unit of up to 24 statuses (2 bits each: 4 kinds of
+// region at most, which the compiler checks) and how often
 // it repeats, the last repetition perhaps in part. Marks nest without
 // limit, and hostile input nests them over gigabytes; a plain stack would
 // hold a byte or more for each level. Here a nesting that repeats with a
@@ -25,7 +26,7 @@ class status_stack {
   void push(status region) {
     if (!runs_.empty() && runs_.back().length < unit_capacity) {
       run& top_run = runs_.back();
-      top_run.unit |= static_cast<uint64_t>(region) << (2 * top_run.length++);
+      top_run.unit |= static_cast<uint64_t>(region) << (status_bits * top_run.length++);
       top_ = region;
       return;
     }
@@ -35,7 +36,7 @@ class status_stack {
     run& top_run = runs_.back();
     if (top_run.repeats == 1 && top_run.partial == 0 && top_run.length > 1) {
       --top_run.length;
-      top_run.unit &= (uint64_t{1} << (2 * top_run.length)) - 1;
+      top_run.unit &= (uint64_t{1} << (status_bits * top_run.length)) - 1;
       top_ = top_run.at(top_run.length - 1u);
       return;
     }
@@ -49,14 +50,19 @@ class status_stack {
 
  private:
   static constexpr unsigned unit_capacity = 24;
+  static constexpr unsigned status_bits = 2;
+  static_assert(region_kind_count <= 1u << status_bits, "a status is kept in status_bits bits");
+  static_assert(unit_capacity * status_bits <= 64, "a unit is kept in one word");
 
   struct run {
-    uint64_t unit = 0;       // status i in bits 2i and 2i + 1
+    uint64_t unit = 0;       // status i in the status_bits bits from status_bits * i
     uint64_t repeats = 1;    // whole repetitions of the unit
     uint8_t length = 0;      // statuses in the unit, 1 to unit_capacity
     uint8_t partial = 0;     // statuses of the next repetition, below length
 
-    status at(unsigned index) const { return static_cast<status>(unit >> (2 * index) & 3); }
+    status at(unsigned index) const {
+      return static_cast<status>(unit >> (status_bits * index) & ((1u << status_bits) - 1));
+    }
   };
 
   void push_slow(status region);

@@ -44,3 +44,17 @@ constexpr std::string_view text_escape(unsigned char byte) {
   if (escape == nullptr) return {};
   return escape;
 }
+
+// Control characters, which stop pdfLaTeX in text ("Text line contains an
+// invalid character", or no Unicode character defined): text regions drop
+// them with a warning. Tab, line feed, form feed and carriage return are
+// white space to TeX and stay.
+constexpr bool is_dropped_control(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') ||
+         byte == 0x7F;
+}
+
+// The bytes that text regions do not copy as they are.
+constexpr bool changes_in_text(unsigned char byte) {
+  return !text_escape(byte).empty() || is_dropped_control(byte);
+}

@@ -13,6 +13,9 @@ struct written_macros::scratch {
   // Room for a form and more: a longer macro goes past the buffer.
   byte_writer out{sink, 2 * longest};
   status_stack stack;
+  // A character with a macro reports nothing.
+  character_names names{""};
+  pass_reports reports{names};
 };
 
 written_macros::written_macros() = default;
@@ -28,8 +31,9 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
   {
     std::string_view after(&next, 1);
     byte_reader in(after, after.size());
+    pass_state pass{in, out, stack, macros, scratch_->reports};
     stack.push(region);
-    write_code_point(code, in, out, stack, macros);
+    write_code_point(code, pass);
     stack.pop();
     written.ends_in_control_word = out.separating();
     out.forget_separation();
@@ -64,20 +68,15 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
 }
 
 void written_macros::learn_form(macro& slot, size_t kind, macro_lookup& macros) {
-  // A region and a next byte of each kind, by form_index.
-  struct place {
-    status region;
-    char next;
-  };
-  static constexpr std::array<place, kinds> places{
-      {{status::math, 'x'}, {status::text_math, 'x'}, {status::outside, ' '}, {status::outside, 'x'}}};
   static_assert([] {
-    for (size_t k = 0; k < kinds; ++k)
-      if (form_index(places[k].region, static_cast<unsigned char>(places[k].next)) != k) return false;
+    for (size_t k = 0; k < kinds; ++k) {
+      const form_kinds::place& at = form_kinds::places[k];
+      if (form_index(at.region, at.before_space ? ' ' : 'x') != k) return false;
+    }
     return true;
   }(), "each place is of its own kind");
-  const place& at = places[kind];
+  const form_kinds::place& at = form_kinds::places[kind];
   slot.learnt |= static_cast<uint8_t>(1u << kind);
-  if (write_alone(slot.code, at.region, at.next, macros, slot.forms[kind]))
+  if (write_alone(slot.code, at.region, at.before_space ? ' ' : 'x', macros, slot.forms[kind]))
     slot.fits |= static_cast<uint8_t>(1u << kind);
 }

@@ -7,7 +7,59 @@
 #include <vector>
 
 #include "delimiters.h"
+#include "region_kinds.h"
 #include "replace.h"
+
+// The kinds of place that give a character's macro its forms: one for
+// each region kind in math, two for each other (before white space and
+// before anything else, for the empty-group rule), derived from the list
+// of region kinds.
+namespace form_kinds {
+
+struct place {
+  status region;
+  bool before_space;
+};
+
+constexpr size_t count() {
+  size_t kinds = 0;
+  for (const region_traits& traits : region_traits_table) kinds += traits.in_math ? 1 : 2;
+  return kinds;
+}
+
+inline constexpr size_t kinds = count();
+
+constexpr std::array<place, kinds> make_places() {
+  std::array<place, kinds> places{};
+  size_t kind = 0;
+  for (const region_traits& traits : region_traits_table) {
+    places[kind++] = {traits.region, !traits.in_math};
+    if (!traits.in_math) places[kind++] = {traits.region, false};
+  }
+  return places;
+}
+
+// Each kind of place, at its own index.
+inline constexpr std::array<place, kinds> places = make_places();
+
+// The index of a place by its region and whether white space follows.
+constexpr std::array<uint8_t, 2 * region_kind_count> make_index() {
+  std::array<uint8_t, 2 * region_kind_count> index{};
+  for (size_t kind = 0; kind < kinds; ++kind) {
+    const size_t at = index_of(places[kind].region) * 2;
+    if (traits_of(places[kind].region).in_math) {
+      index[at] = index[at + 1] = static_cast<uint8_t>(kind);
+    } else {
+      index[at + (places[kind].before_space ? 1 : 0)] = static_cast<uint8_t>(kind);
+    }
+  }
+  return index;
+}
+
+inline constexpr std::array<uint8_t, 2 * region_kind_count> index_by_region_and_space =
+    make_index();
+
+}  // namespace form_kinds
 
 // What write_code_point writes for the characters with a macro, learnt by
 // running it once per code point and kind of place and kept padded, so
@@ -30,14 +82,14 @@ class written_macros {
     // A letter written next needs a space before it.
     bool ends_in_control_word = false;
   };
-  // Which form a character takes in `region` before the byte `next`: in
-  // math, in text math, and elsewhere before white space or before other.
+  // Which form a character takes in `region` before the byte `next`.
   // A table, not branches: what follows a character comes in no order.
   static constexpr size_t form_index(status region, unsigned char next) {
-    constexpr std::array<uint8_t, 8> by_region_and_space = {3, 2, 3, 2, 0, 0, 1, 1};
-    return by_region_and_space[static_cast<size_t>(region) * 2 + (is_white_space(next) ? 1 : 0)];
+    return form_kinds::index_by_region_and_space[index_of(region) * 2 +
+                                                 (is_white_space(next) ? 1 : 0)];
   }
-  static constexpr size_t kinds = 4;
+  static constexpr size_t kinds = form_kinds::kinds;
+  static_assert(kinds <= 8, "a macro's learnt and fits keep one bit a kind");
 
   struct macro {
     int code = -1;

@@ -6,8 +6,8 @@
 # streamed input is checked by the memory rows of bench/run.sh. Inputs come
 # from generators through pipes and are never stored, but for the entity
 # file. Prints one markdown table. The cut at SIZE falls inside a unit, so
-# a region or an entry is left open at the end, and its one message is
-# expected.
+# a region or an entry is left open at the end, or a character is cut
+# short (mxrplent then exits 1), and its one message is expected.
 #
 # Usage: bench/hostile/big_inputs.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -21,8 +21,10 @@ for program in mxcrent mxrplent refscrub mx2xindy; do
   [ -x "$build/$program/$program" ] || { echo "build $build/$program/$program first" >&2; exit 1; }
 done
 
+. "$root/scripts/region_marks.sh"
+
 # One unit of each filter's input: a line of typical text.
-mxrplent_unit=$(printf 'Caf\xc3\xa9 \xe2\x80\x94 \xc2\x96x_\xce\xb1\xc2\x97 and \xc2\x98a_b \xe2\x80\xa6\xc2\x9c ok\n')
+mxrplent_unit=$(printf "Caf\xc3\xa9 \xe2\x80\x94 $(mark start_math)x_\xce\xb1$(mark end_math) and $(mark start_text)a_b \xe2\x80\xa6$(mark end_text) ok\n")
 refscrub_unit='M\"uller, J. and Garc\'"'"'{\i}a, M.~A., $O(n)$ in \emph{Proc.} pp.~1--10, 1999.'
 mx2xindy_unit='<indexentry>alpha@$\alpha$!b|emph(<indexlocation>3</indexlocation></indexentry>'
 
@@ -71,8 +73,9 @@ nesting() {  # PROGRAM LABEL UNIT
   printf '| %s | %s | 256M | %s s | | %s KiB | status %s, %s message lines |\n' \
     "$1" "$2" "$seconds" "$peak_kb" "$status" "$(grep -c . "$scratch/err" || true)"
 }
-nesting mxrplent "nested marks, math and text in turn" "$(printf '\xc2\x96\xc2\x98')"
-nesting mxrplent "nested marks, math, text math, text in turn" "$(printf '\xc2\x96\xc2\x86\xc2\x98')"
+nesting mxrplent "nested marks, math and text in turn" "$(printf "$(mark start_math)$(mark start_text)")"
+nesting mxrplent "nested marks, math, text math, text in turn" \
+  "$(printf "$(mark start_math)$(mark start_text_math)$(mark start_text)")"
 nesting refscrub 'nested \emph{' '\emph{'
 nesting refscrub "nested plain braces" '{'
 nesting refscrub "nested superscripts" '$^{\mbox{\scriptsize '

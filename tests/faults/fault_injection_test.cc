@@ -102,7 +102,7 @@ TEST_P(MxrplentUnusableTable, ConvertsWithTheReplacementAndFails) {
   run_result r = run_in(MXRPLENT_PATH, libdir, "a" + em_dash + "b");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mxrplent: File " + libdir + "/mxents.txt couldn't be " + c.failure +
-                       "\nmxrplent: Not found: 0x2014\n");
+                       "\nmxrplent: Not found: 0x2014 (EM DASH, -:1)\n");
   EXPECT_EQ(r.out, "a\\replacechar b");
 }
 

@@ -59,7 +59,7 @@ TEST(Mxrplent, MathMacrosNeverRunIntoLettersAndWorkInTextMath) {
                       start_text_math + "x" + end_text_math + "\\text{" + start_text_math +
                       partial + alpha + end_text_math + "}" + end_math + "\xef\xbb\xbf");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff\n");
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0xfeff (ZERO WIDTH NO-BREAK SPACE, -:1)\n");
   EXPECT_EQ(r.out,
             "\\partial f=\\partial1+\\partial x\\text{\\ensuremath{\\partial}\\ensuremath{\\alpha}}"
             "\\replacechar ");
@@ -90,8 +90,8 @@ TEST(Mxrplent, UnknownCharactersTakeTheTablesReplacementMacro) {
   run_result r = run_mxrplent(lib.path(), em_dash + "\xc2\xa0\xf0\x9d\x90\x80" + em_dash);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "mxrplent: Not found: 0x2014\nmxrplent: Not found: 0x1d400\n"
-            "mxrplent: Not found: 0x2014\n");
+            "mxrplent: Not found: 0x2014 (EM DASH, -:1)\n"
+            "mxrplent: Not found: 0x1d400 (MATHEMATICAL BOLD CAPITAL A, -:1)\n");
   EXPECT_EQ(r.out, "[?]~[?][?]");
 }
 
@@ -101,7 +101,7 @@ TEST(Mxrplent, MissingTableStillConvertsButFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mxrplent: File " + lib.path() +
                        "/mxents.txt couldn't be opened\n"
-                       "mxrplent: Not found: 0x2014\n");
+                       "mxrplent: Not found: 0x2014 (EM DASH, -:1)\n");
   EXPECT_EQ(r.out, "\xe9\\ding{33}\\replacechar x\n");
 }
 
@@ -115,16 +115,53 @@ TEST(Mxrplent, OpenRegionsAreReportedOnceAfterTheWholeOutput) {
   EXPECT_EQ(r.out, "50\\% a_ba{\\mbox{\\char95{}}}b\\text{\\ldots{}}");
 }
 
-TEST(Mxrplent, TruncatedSequencesSwallowNothing) {
+// Not UTF-8: one message for each line that has such a byte, the
+// replacement macro for each, and the run fails.
+TEST(Mxrplent, TruncatedSequencesSwallowNothingAndFail) {
   temp_dir lib;
   lib.write("mxents.txt", small_table);
   run_result r = run_mxrplent(lib.path(), "caf\xe9\nna\xefve " + start_text + "x\xe2\x80" +
                                               end_text + "\xf0\x9d");
-  EXPECT_EQ(r.status, 0);
-  std::string not_found;
-  for (int i = 0; i < 4; ++i) not_found += "mxrplent: Not found: 0x0\n";
-  EXPECT_EQ(r.err, not_found);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "mxrplent: -:1: invalid UTF-8 byte 0xe9\n"
+            "mxrplent: -:2: invalid UTF-8 byte 0xef\n");
   EXPECT_EQ(r.out, "caf\\replacechar \nna\\replacechar ve x\\replacechar \\replacechar ");
+}
+
+// The messages of the example: a Latin-1 byte and a character
+// without a macro on line 12, behind more than a buffer of text, so that
+// the lines before it are counted again from a file and as they pass
+// from a pipe; the character's name comes from Debian's unicode-data.
+TEST(Mxrplent, MessagesNameTheFileTheLineAndTheCharacter) {
+  temp_dir lib;
+  lib.write("mxents.txt", small_table);
+  std::string notes;
+  for (int line = 1; line <= 11; ++line) notes += std::string(7000, 'a' + line) + "\n";
+  const std::string s_comma = utf8(0x219);
+  notes += "Bra" + s_comma + "ov, caf\xe9, " + s_comma + " " + s_comma + " and na\xefve\n";
+  lib.write("notes.tex", notes);
+  lib.write("second.tex", "\xef\xbb\xbfplain\n" + s_comma + "\n");
+  lib.write("utf16.tex", std::string("\xff\xfeM\0e\0\n\0", 8));
+  const auto s_comma_on = [](const std::string& place) {
+    return "mxrplent: Not found: 0x219 (LATIN SMALL LETTER S WITH COMMA BELOW, " + place + ")\n";
+  };
+  run_options piped;
+  piped.input = notes;
+  run_result r = run_mxrplent(lib.path(), piped);
+  EXPECT_EQ(r.err, s_comma_on("-:12") + "mxrplent: -:12: invalid UTF-8 byte 0xe9\n");
+  EXPECT_EQ(r.status, 1);
+
+  run_options files;
+  files.working_dir = lib.path();
+  files.args = {"notes.tex", "utf16.tex", "second.tex"};
+  r = run_mxrplent(lib.path(), files);
+  EXPECT_EQ(r.err, s_comma_on("notes.tex:12") + "mxrplent: notes.tex:12: invalid UTF-8 byte 0xe9\n" +
+                       "mxrplent: utf16.tex: UTF-16LE text (byte-order mark FF FE), not UTF-8: "
+                       "skipped; iconv -f UTF-16LE -t UTF-8 converts it\n" +
+                       s_comma_on("second.tex:2"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with(" and na\\replacechar ve\nplain\n\\replacechar \n")) << r.out.substr(77000);
 }
 
 TEST(Mxrplent, LongInputStreamsThroughUnchangedInShape) {
@@ -191,7 +228,7 @@ TEST(Mxrplent, ConvertsWithTheTableThatMxcrentBuilds) {
                       end_text + end_math + " " + start_text + "\"" + alpha + "\"" + end_text +
                       "\xe2\x84\x9d\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "mxrplent: Not found: 0x211d\n");
+  EXPECT_EQ(r.err, "mxrplent: Not found: 0x211d (DOUBLE-STRUCK CAPITAL R, -:2)\n");
   EXPECT_EQ(r.out,
             "Caf\xe9\\texttrademark s\\textemdash well\\ldots{}\n"
             "\\alpha\\text{~}a\\textemdash b {\\mbox{\\char34{}}}$\\alpha${}{\\mbox{\\char34{}}}"

@@ -20,12 +20,12 @@ struct nibble_tables {
   }
 };
 
-// The bytes that text regions escape, one bit for each high nibble; they
-// are all ASCII, so eight bits will do.
+// The bytes that text regions escape or drop, one bit for each high
+// nibble; they are all ASCII, so eight bits will do.
 constexpr nibble_tables make_escaped_bytes() {
   nibble_tables tables;
   for (int byte = 0; byte < 0x80; ++byte) {
-    if (text_escape(static_cast<unsigned char>(byte)).empty()) continue;
+    if (!changes_in_text(static_cast<unsigned char>(byte))) continue;
     tables.low[byte & 15] |= static_cast<uint8_t>(1 << (byte >> 4));
     tables.high[byte >> 4] = static_cast<uint8_t>(1 << (byte >> 4));
   }
@@ -89,7 +89,7 @@ namespace copy_tables_check {
 constexpr bool escapes_match() {
   for (int byte = 0; byte < 256; ++byte) {
     auto b = static_cast<unsigned char>(byte);
-    if (escaped_bytes.holds(b) != !text_escape(b).empty()) return false;
+    if (escaped_bytes.holds(b) != changes_in_text(b)) return false;
   }
   return true;
 }

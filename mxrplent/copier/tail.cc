@@ -1,15 +1,16 @@
-// The parts of the block copier that need no SIMD: the tail a byte at a
-// time, and the characters that stop a block.
+// The tail of every copier, a byte at a time: the input left after the
+// last whole block, and what follows where the room runs short.
 #include <cstring>
 
-#include "block_copy.h"
-#include "copy_tables.h"
+#include "copier/copier.h"
+#include "copier/tables.h"
 
 copied copy_rest(std::string_view ahead, std::span<char> room, bool escaping, copied done) {
   const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
   while (done.read < ahead.size() && done.written < room.size()) {
     unsigned char byte = in[done.read];
     std::string_view escape = escaping ? text_escape(byte) : std::string_view();
+    if (escaping && is_dropped_control(byte)) break;
     if (byte < 0x80 && escape.empty()) {
       room[done.written++] = static_cast<char>(byte);
       ++done.read;

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <hwy/base.h>
 
-#include "block_copy.h"
-#include "copy_tables.h"
+#include "copier/copier.h"
+#include "copier/tables.h"
+#include "delimiters.h"
+#include "utf8.h"
+#include "written_macros.h"
 
 struct step {
   size_t read = 0;       // 0: the character goes to handle_unicode
@@ -16,12 +19,15 @@ struct step {
 
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
-// pass.known holds. Writes into `out`, which has room for 64 bytes.
+// state.known holds. Writes into `out`, which has room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
-HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams& pass) {
+HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& state) {
   if (*at < 0x80) {
-    // Only an escaped byte stops a block below 0x80.
+    // Only a byte that text regions change stops a block below 0x80; a
+    // control character, without an escape, goes to handle_unicode.
     const padded_escape& escape = padded_escapes[*at];
+    if (escape.size == 0) [[unlikely]]
+      return {};
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
   }
@@ -29,12 +35,12 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   if (*at == region_mark_lead) {
     const mark_action mark = marks_by_second_byte[at[1]];
     if (mark.is_mark) {
-      if (!applies_quietly(mark, pass.stack.top())) [[unlikely]]
-        handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), pass.stack);
+      if (!applies_quietly(mark, state.stack.top())) [[unlikely]]
+        handle_delimiter(add_continuation(lead_bits(*at, 2), at[1]), state.stack);
       else if (mark.opens)
-        pass.stack.push(mark.region);
+        state.stack.push(mark.region);
       else
-        pass.stack.pop();
+        state.stack.pop();
       return {2, 0, true};
     }
   }
@@ -42,7 +48,7 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
   unsigned char next = at[length];
-  const written_macros::form* known = pass.known.find(code, pass.stack.top(), next, pass.macros);
+  const written_macros::form* known = state.known.find(code, state.stack.top(), next, state.macros);
   if (known == nullptr) return {};
   const written_macros::form& form = *known;
   std::memcpy(out, form.text.data(), form.text.size());
@@ -52,7 +58,7 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, pass_streams&
   // it is ASCII, escaped or not, and no escape begins with a letter.
   out[form.size] = ' ';
   if (form.ends_in_control_word && next >= 0x80) [[unlikely]] {
-    pass.out.separate_next_letter();
+    state.out.separate_next_letter();
     return {length, form.size, false};
   }
   return {length, size_t{form.size} + (form.ends_in_control_word & is_ascii_letter(next)), true};

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# What mxrplent writes for unmarked math in a LaTeX file and for control
+# characters in a text region typesets with pdfLaTeX and the README's
+# preamble, and the PDF's text gives the characters back.
+#
+# Usage: typesets.sh MXRPLENT LIBRARY_DIR WORK_DIR
+set -euo pipefail
+mxrplent=$(realpath "$1") library_dir=$(realpath "$2") work_dir=$3
+. "$(dirname "$0")/../../scripts/region_marks.sh"
+skip=77
+if ! command -v pdflatex >/dev/null || ! command -v pdftotext >/dev/null ||
+   [ -z "$(kpsewhich lmodern.sty 2>/dev/null)" ]; then
+  [ "${CI:-}" = true ] && { echo "pdflatex, pdftotext or lmodern is missing"; exit 1; }
+  echo "pdflatex, pdftotext or lmodern is missing; skipping"
+  exit $skip
+fi
+rm -rf "$work_dir"
+mkdir -p "$work_dir"
+cd "$work_dir"
+
+# U+2208 and U+221E have math-only macros; NUL, ESC, VT, DEL and 0x01
+# stand in a text region.
+printf '%s\n' '\documentclass{article}' '\usepackage[latin1]{inputenc}' \
+  '\usepackage[T1]{fontenc}' '\usepackage{lmodern}' '\usepackage{marlix}' \
+  '\begin{document}' > doc.utf8
+printf 'Unmarked math: $x \xe2\x88\x88 A$, $y^\xe2\x88\x9e$, and \xe2\x88\x88 in text.\n\n' >> doc.utf8
+printf "$(mark start_text)Controls: a\x00b\x1bc\x0bd\x7fe\x01f.$(mark end_text)\n" >> doc.utf8
+printf '%s\n' '\end{document}' >> doc.utf8
+
+status=0
+MXLIBDIR=$library_dir "$mxrplent" doc.utf8 > doc.tex 2> mxrplent.err || status=$?
+expected_err='mxrplent: doc.utf8:9: warning: control character 0x0 dropped from a text region'
+if [ "$status" -ne 0 ] || [ "$(cat mxrplent.err)" != "$expected_err" ]; then
+  echo "mxrplent: status $status, messages:"; cat mxrplent.err; exit 1
+fi
+TEXINPUTS="$library_dir:" pdflatex -interaction=nonstopmode -halt-on-error doc.tex \
+  > /dev/null 2>&1 || { echo "pdflatex failed:"; grep -a -A3 '^!' doc.log | head; exit 1; }
+text=$(pdftotext doc.pdf - | tr -s ' \n' '  ')
+for want in 'Unmarked math: x ∈ A, y ∞ , and ∈ in text.' 'Controls: abcdef.'; do
+  case $text in
+    *"$want"*) ;;
+    *) echo "the PDF's text lacks \"$want\": $text"; exit 1 ;;
+  esac
+done
+echo "typeset: unmarked math and a text region's control characters"
