@@ -414,6 +414,17 @@ def alphanumeric(cp):
         t = lgr_text.get(greek_names[letter], "text" + greek_names[letter])
         text_letter = "\\" + (t if case == "SMALL" else "text" + t[4].upper() + t[5:])
     math_letter = base if len(base) == 1 else "\\" + base
+    if letter == "CAPITAL THETA SYMBOL":
+        # amsmath's \varTheta is the italic capital theta, whose bar stands
+        # inside; the symbol's bar meets the sides: marlix.sty's O and bar.
+        return {"ITALIC": "\\mxitThetasym", "BOLD ITALIC": "\\mxbfitThetasym",
+                "BOLD": "\\mxbfThetasym"}.get(style)
+    if base == "nabla" and "ITALIC" in style:
+        # The math fonts' one nabla is upright: the upright form, slanted.
+        if style == "ITALIC":
+            return "\\mxslanted{\\nabla}"
+        upright = unicodedata.lookup(name.replace(" ITALIC", ""))
+        return f"\\mxslanted{{{alphanumeric(ord(upright))}}}"
     if style == "ITALIC":
         return math_letter
     if style == "BOLD ITALIC":
