@@ -155,24 +155,28 @@ void write_reference(std::ostream& out, const code_point_map& table,
 }
 
 // The reference fonts, each from a Debian package: Computer Modern's own
-// design first, then the two with the widest reach.
+// design first, then the two with the widest reach, and for what none of
+// them has, DejaVu Serif (its subscript letters).
 struct opentype_font {
   const char* tag;
   const char* file;
   const char* package;
+  bool fallback = false;
 };
 const opentype_font opentype_fonts[] = {
     {"lm-math", "latinmodern-math.otf", "fonts-lmodern"},
     {"lm-roman", "lmroman10-regular.otf", "fonts-lmodern"},
     {"stix-math", "STIXMath-Regular.otf", "fonts-stix"},
     {"freeserif", "FreeSerif.otf", "fonts-freefont-otf"},
+    {"dejavu-serif", "DejaVuSerif.ttf", "fonts-dejavu-core", true},
 };
 
 void write_opentype_reference(std::ostream& out, const code_point_map& table) {
   out << "\\documentclass{article}\n"
          "\\input{proof-pages}\n";
   for (const opentype_font& font : opentype_fonts) {
-    out << "\\referencefont{" << font.tag << "}{" << font.file << "}{" << font.package << "}\n";
+    out << "\\referencefont" << (font.fallback ? "[fallback]" : "") << "{" << font.tag << "}{"
+        << font.file << "}{" << font.package << "}\n";
   }
   out << "\\begin{document}\n";
   for (const auto& [code_point, wanted] : proven_characters(table)) {
