@@ -50,6 +50,9 @@ shapes=(
   '1d6de|$\pmb{\varkappa}${}|$\mxbfgreek{\textkappa}${}|bold kappa symbol slanted'
   '2145|$\mathrm{D}${}|$\mxitbb{D}${}|double-struck italic D as a roman D'
   '2146|$\mathrm{d}${}|-|double-struck italic d as a roman d'
+  '1d6f3|$\varTheta${}|$\mxitThetasym${}|italic capital theta symbol with the bar inside'
+  '1d6fb|$\nabla${}|$\mxslanted{\nabla}${}|italic nabla upright'
+  '23dd|$\mxrotate{90}{(}${}|$\mathrel{\raisebox{-1ex}{$\mxrotate{90}{(}$}}${}|bottom parenthesis on the axis'
 )
 
 failures=0
