@@ -150,8 +150,8 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
 // ink: a missing
 // stem, a second feather, a bar that sticks out of a circle, a slant or a
 // loop of its own. Set on the characters that have both a reference from
-// LaTeX's tables and an OpenType one (93% of them pass; Greek text
-// letters, box drawing and fraktur fail on design) and on the wrong
+// LaTeX's tables and an OpenType one (83% of them pass; polytonic Greek,
+// box drawing and cm-super's Cyrillic fail on design) and on the wrong
 // shapes that proof_checks.sh sets, which all fail; five pixels would let
 // a one-feathered arrow-tail and a slanted kappa pass.
 constexpr int grid = 48;
