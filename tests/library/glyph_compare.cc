@@ -144,16 +144,15 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
 // heads; another character differs in its parts. So: the same number of
 // ink pieces and of holes, proportions and size within a factor of 1.6,
 // the middle's height within a third of the size, and, with both ink
-// boxes stretched to a 48 x 48 grid, at most
-// 5% of either's ink and no patch of more than 20 cells farther than four
-// cells (four pixels for a small glyph) and two pixels from the other's
-// ink: a missing
-// stem, a second feather, a bar that sticks out of a circle, a slant or a
-// loop of its own. Set on the characters that have both a reference from
-// LaTeX's tables and an OpenType one (83% of them pass; polytonic Greek,
-// box drawing and cm-super's Cyrillic fail on design) and on the wrong
-// shapes that proof_checks.sh sets, which all fail; five pixels would let
-// a one-feathered arrow-tail and a slanted kappa pass.
+// boxes stretched to a 48 x 48 grid, at most 5% of either's ink and no
+// patch of more than 20 cells farther than four cells (four pixels for a
+// small glyph) and two pixels from the other's ink: a missing stem, a
+// second feather, a bar that sticks out of a circle, a slant or a loop of
+// its own. Set on the characters that have both a reference from LaTeX's
+// tables and an OpenType one (83% of them pass; polytonic Greek, box
+// drawing and cm-super's Cyrillic fail on design) and on the wrong shapes
+// that proof_checks.sh sets, which all fail; five pixels would let a
+// one-feathered arrow-tail and a slanted kappa pass.
 constexpr int grid = 48;
 // In chamfer steps, 3 a cell: four cells, and for a small glyph at
 // least four pixels, which its stretching makes more cells.
