@@ -66,11 +66,26 @@ void write_text_macro_in_math(std::string_view macro, byte_writer& out) {
   out.put('}');
 }
 
+// The byte that the output goes on with after a macro: region marks
+// write nothing, so the one after them. Past what the file holds, or a
+// block of marks, there is none.
+int next_written_byte(byte_reader& in) {
+  const int next = in.peek();
+  if (next != region_mark_lead) return next;
+  for (size_t at = 0;; at += 2) {
+    std::string_view ahead = in.ahead_at_least(at + 2);
+    if (ahead.size() <= at) return byte_reader::end_of_input;
+    const auto byte = static_cast<unsigned char>(ahead[at]);
+    if (ahead.size() == at + 1 || !is_region_mark(byte, static_cast<unsigned char>(ahead[at + 1])))
+      return byte;
+  }
+}
+
 // A macro's closing "{}" only keeps the following letter from running into
 // it; before anything but white space a blank does that job.
 void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out) {
   if (macro.size() >= 3 && macro.ends_with("{}")) {
-    int next = in.peek();
+    int next = next_written_byte(in);
     if (next != byte_reader::end_of_input && !is_white_space(next)) {
       out.write(macro.substr(0, macro.size() - 2));
       out.put(' ');

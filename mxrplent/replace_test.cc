@@ -287,6 +287,16 @@ TEST(HandleUnicode, EmptyGroupBecomesABlankBeforeAnythingButWhiteSpace) {
         {utf8(0x2701) + "x", region, "\\ding{33}", "", "x"},
     });
   }
+  // Region marks write nothing: what follows them decides.
+  const std::string end = end_text, start = start_text, math = start_math;
+  expect_cases({
+      {utf8(0x2026) + end + " x", status::text, "\\ldots{}", "", end + " x"},
+      {utf8(0x2026) + end + start + "\n", status::text, "\\ldots{}", "", end + start + "\n"},
+      {utf8(0x2026) + end + "x", status::text, "\\ldots ", "", end + "x"},
+      {utf8(0x2026) + math + end, status::text, "\\ldots{}", "", math + end},
+      {utf8(0x2026) + "\xc2\xa1 ", status::outside, "\\ldots ", "", "\xc2\xa1 "},
+      {utf8(0x2026) + "\xc2", status::outside, "\\ldots ", "", "\xc2"},
+  });
 }
 
 // A macro for math mode alone works where it stands: bare in math, as it

@@ -48,6 +48,10 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
   unsigned char next = at[length];
+  // A region mark writes nothing: which form fits depends on the bytes
+  // after it, which handle_unicode looks at.
+  if (next == region_mark_lead) [[unlikely]]
+    return {};
   const written_macros::form* known = state.known.find(code, state.stack.top(), next, state.macros);
   if (known == nullptr) return {};
   const written_macros::form& form = *known;
