@@ -1,5 +1,6 @@
 #include "replace.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -37,6 +38,70 @@ void write_macro_text(std::string_view text, byte_writer& out) {
 // A macro for math mode alone, as the table gives it: $\in${}.
 bool is_math_only(std::string_view macro) { return macro.size() >= 3 && macro.ends_with("${}"); }
 
+// The length of the first token or group of `text` as TeX reads a
+// macro's argument: a control word with the blanks after it, a control
+// symbol, a braced group or one character; 0 for a group left open.
+size_t first_argument_length(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text[0] == '\\') {
+    size_t end = 1;
+    while (end < text.size() && is_ascii_letter(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == 1) return std::min<size_t>(2, text.size());
+    while (end < text.size() && text[end] == ' ') ++end;
+    return end;
+  }
+  if (text[0] != '{') return 1;
+  int depth = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '{') {
+      ++depth;
+    } else if (text[at] == '}' && --depth == 0) {
+      return at + 1;
+    }
+  }
+  return 0;
+}
+
+bool is_one_argument(std::string_view text) {
+  return !text.empty() && first_argument_length(text) == text.size();
+}
+
+// A math form as a macro before it takes it, whole (\hat, ^):
+// \mathord{X} is the group alone, the same ordinary symbol; a relation,
+// an operator and the like stay as they are, for their class.
+std::string_view as_one_argument(std::string_view math) {
+  constexpr std::string_view ord = "\\mathord";
+  if (!math.starts_with(ord)) return math;
+  const std::string_view group = math.substr(ord.size());
+  return group.starts_with('{') && is_one_argument(group) ? group : math;
+}
+
+// The math branch A of "\ifmmode A\else B\fi", or empty when the macro
+// is not of that form.
+std::string_view math_branch(std::string_view macro) {
+  constexpr std::string_view ifmmode = "\\ifmmode";
+  if (!macro.starts_with(ifmmode) ||
+      (macro.size() > ifmmode.size() && is_ascii_letter(static_cast<unsigned char>(macro[ifmmode.size()]))))
+    return {};
+  // \ifmmode and the blanks after it, which TeX skips.
+  const size_t begin = first_argument_length(macro);
+  int nested = 0;
+  for (size_t at = begin; at < macro.size();) {
+    std::string_view rest = macro.substr(at);
+    const size_t length = first_argument_length(rest);
+    if (length == 0) return {};
+    std::string_view word = rest.substr(0, length);
+    while (word.ends_with(' ')) word.remove_suffix(1);
+    if (word == "\\else" && nested == 0) return macro.substr(begin, at - begin);
+    if (word.starts_with("\\if")) ++nested;
+    if (word == "\\fi" && --nested < 0) return {};
+    at += length;
+  }
+  return {};
+}
+
 // $\in${} is bare \in in math mode. Where the mode is not sure (outside
 // any region, where the author's own math may stand, and in a text math
 // region, which may sit in a text-mode wrapper such as \text{...}), only
@@ -49,16 +114,30 @@ void write_math_only(std::string_view macro, const region_traits& region, byte_w
     out.write(bare);
     out.put('}');
   } else if (region.in_math) {
-    write_macro_text(bare, out);
+    write_macro_text(as_one_argument(bare), out);
   } else {
     out.write(macro);
   }
 }
 
 // A text macro in math: \text{...}, unless it tests the mode itself.
-void write_text_macro_in_math(std::string_view macro, byte_writer& out) {
+// Where the mode is sure to be math, that test goes: a macro before the
+// character (\hat) would take \ifmmode for its argument. Its math branch
+// is written as one argument, braced when it is more than one token (the
+// letters with \mathrm, ordinary symbols as the braces make them).
+void write_text_macro_in_math(std::string_view macro, const region_traits& region,
+                              byte_writer& out) {
   if (macro.starts_with("\\ifmmode")) {
-    write_macro_text(macro, out);
+    const std::string_view math = region.mode_known ? math_branch(macro) : std::string_view();
+    if (math.empty()) {
+      write_macro_text(macro, out);
+    } else if (is_one_argument(math)) {
+      write_macro_text(math, out);
+    } else {
+      out.put('{');
+      out.write(math);
+      out.put('}');
+    }
     return;
   }
   out.write("\\text{");
@@ -101,7 +180,7 @@ void write_macro(std::string_view macro, pass_state& pass) {
   if (is_math_only(macro)) {
     write_math_only(macro, region, pass.out);
   } else if (region.in_math) {
-    write_text_macro_in_math(macro, pass.out);
+    write_text_macro_in_math(macro, region, pass.out);
   } else {
     write_text_macro(macro, pass.in, pass.out);
   }

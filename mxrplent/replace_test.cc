@@ -69,6 +69,13 @@ code_point_map make_table() {
   add(0xE007, "x{}");
   add(0xE008, "ab");
   add(0xE009, "");
+  add(0xE00A, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}");
+  add(0xE00B, "\\ifmmode\\mathrm{B}\\else\\textBeta\\fi{}");
+  add(0xE00C, "\\ifmmode{o}\\else\\textomicron\\fi{}");
+  add(0xE00D, "\\ifmmode\\ifx ab\\else c\\fi\\else d\\fi{}");
+  add(0xE00E, "\\ifmmodex\\else y\\fi{}");
+  add(0xE00F, "$\\mathord{\\mxchar{1D401}{\\mathbf{B}}}${}");
+  add(0xE010, "$\\mathrel{\\mxchar{219D}{\\rightsquigarrow}}${}");
   add(0xFFFD, "\\replacechar ");
   return table;
 }
@@ -254,6 +261,26 @@ TEST(HandleUnicode, AdaptsMacrosToMathInTheOrderOfTheTests) {
       {utf8(0xE004), status::math, "ifmmode\\alpha\\else a\\fi", "", ""},
       {utf8(0x3B1) + "x", status::text_math, "\\ensuremath{\\alpha}", "", "x"},
       {utf8(0xE004), status::text_math, "\\ensuremath{ifmmode\\alpha\\else a\\fi}", "", ""},
+  });
+}
+
+// In a math region a macro before the character (\hat, ^) takes it as
+// one argument: the math branch of an \ifmmode form, braced when it is
+// more than one token, and a \mathord form as its group, both ordinary
+// symbols as before; a relation keeps its class. Elsewhere the forms stay.
+TEST(HandleUnicode, InMathRegionsACharacterIsOneArgument) {
+  expect_cases({
+      {utf8(0xE00A) + "x", status::math, "\\Lambda", "", "x"},
+      {utf8(0xE00B), status::math, "{\\mathrm{B}}", "", ""},
+      {utf8(0xE00C), status::math, "{o}", "", ""},
+      {utf8(0xE00D), status::math, "{\\ifx ab\\else c\\fi}", "", ""},
+      {utf8(0xE00E), status::math, "\\ifmmodex\\else y\\fi{}", "", ""},
+      {utf8(0xE00F), status::math, "{\\mxchar{1D401}{\\mathbf{B}}}", "", ""},
+      {utf8(0xE010), status::math, "\\mathrel{\\mxchar{219D}{\\rightsquigarrow}}", "", ""},
+      {utf8(0xE00A), status::text_math, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}", "", ""},
+      {utf8(0xE00F), status::text_math, "\\ensuremath{\\mathord{\\mxchar{1D401}{\\mathbf{B}}}}", "",
+       ""},
+      {utf8(0xE00A) + " ", status::text, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}", "", " "},
   });
 }
 
