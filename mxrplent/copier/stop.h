@@ -17,6 +17,9 @@ struct step {
   bool go_on = false;    // false: the copier stops after it
 };
 
+// The bytes in hand from a stop: the stop's and eight after it.
+inline constexpr size_t in_hand_after_stop = 9;
+
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
 // state.known holds. Writes into `out`, which has room for 64 bytes.
@@ -47,12 +50,20 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   size_t length = 0;
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
-  unsigned char next = at[length];
-  // A region mark writes nothing: which form fits depends on the bytes
-  // after it, which handle_unicode looks at.
-  if (next == region_mark_lead) [[unlikely]]
-    return {};
-  const written_macros::form* known = state.known.find(code, state.stack.top(), next, state.macros);
+  const unsigned char next = at[length];
+  // A region mark writes nothing: the byte after the marks decides the
+  // form, when it is in hand.
+  unsigned char written_next = next;
+  if (next == region_mark_lead) [[unlikely]] {
+    size_t after = length;
+    while (is_region_mark(at[after], at[after + 1])) {
+      after += 2;
+      if (after + 1 >= in_hand_after_stop) return {};
+    }
+    written_next = at[after];
+  }
+  const written_macros::form* known =
+      state.known.find(code, state.stack.top(), written_next, state.macros);
   if (known == nullptr) return {};
   const written_macros::form& form = *known;
   std::memcpy(out, form.text.data(), form.text.size());
