@@ -174,6 +174,75 @@ void write_text_macro(std::string_view macro, byte_reader& in, byte_writer& out)
   write_macro_text(macro, out);
 }
 
+// A combining mark's macro, \mxmark{HEX}{ACCENT}: the UTF-16 hex of the
+// mark and the accent command that puts it over a letter; false for
+// another form.
+bool read_mark_macro(std::string_view macro, std::string_view& hex, std::string_view& accent) {
+  constexpr std::string_view start = "\\mxmark{";
+  if (!macro.starts_with(start) || !macro.ends_with('}')) return false;
+  const size_t between = macro.find("}{", start.size());
+  if (between == std::string_view::npos) return false;
+  hex = macro.substr(start.size(), between - start.size());
+  accent = macro.substr(between + 2, macro.size() - between - 3);
+  return !hex.empty() && accent.size() >= 2 && accent[0] == '\\' &&
+         first_argument_length(accent) == accent.size();
+}
+
+void write_utf16_hex(int code, byte_writer& out) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  auto unit = [&](unsigned value) {
+    for (int shift = 12; shift >= 0; shift -= 4) out.put(digits[value >> shift & 15]);
+  };
+  if (code < 0x10000) {
+    unit(static_cast<unsigned>(code));
+  } else {
+    const auto above = static_cast<unsigned>(code - 0x10000);
+    unit(0xD800 | above >> 10);
+    unit(0xDC00 | (above & 0x3FF));
+  }
+}
+
+// A letter and the combining marks after it are one character to a
+// reader: when marks with an accent follow, writes the letter, `base` as
+// it is written alone, under their accents, \mxcomb{HEX}{ACCENTS}{BASE},
+// and takes the marks. False, with nothing done, when none follows.
+bool write_with_marks(int code, std::string_view base, pass_state& pass) {
+  const int next = pass.in.peek();
+  if (next == byte_reader::end_of_input || !may_begin_combining_mark(static_cast<unsigned char>(next)))
+    return false;
+  std::string hex, accents;
+  size_t read = 0;
+  for (;;) {
+    std::string_view ahead = pass.in.ahead_at_least(read + 2);
+    if (ahead.size() < read + 2) break;
+    const auto lead = static_cast<unsigned char>(ahead[read]);
+    const auto second = static_cast<unsigned char>(ahead[read + 1]);
+    if (!may_begin_combining_mark(lead) || !is_continuation(second)) break;
+    const int mark = add_continuation(lead_bits(lead, 2), second);
+    std::string_view mark_hex, accent;
+    if (!is_combining_mark(mark) || !read_mark_macro(pass.macros.find(mark), mark_hex, accent))
+      break;
+    hex += mark_hex;
+    accents += accent;
+    read += 2;
+  }
+  if (read == 0) return false;
+  pass.in.skip(read);
+  pass.out.write("\\mxcomb{");
+  write_utf16_hex(code, pass.out);
+  pass.out.write(hex);
+  pass.out.write("}{");
+  pass.out.write(accents);
+  pass.out.write("}{");
+  pass.out.write(base);
+  pass.out.put('}');
+  return true;
+}
+
+// Whether a letter written in `region` takes the marks after it: in text,
+// where accents are text accents.
+bool takes_marks(status region) { return !in_math(region); }
+
 // What stands for a character whose macro is `macro`, in the current region.
 void write_macro(std::string_view macro, pass_state& pass) {
   const region_traits& region = traits_of(pass.stack.top());
@@ -187,6 +256,10 @@ void write_macro(std::string_view macro, pass_state& pass) {
 }
 
 void write_ascii(unsigned char byte, pass_state& pass) {
+  if (is_ascii_letter(byte) && takes_marks(pass.stack.top())) {
+    const char letter = static_cast<char>(byte);
+    if (write_with_marks(byte, std::string_view(&letter, 1), pass)) return;
+  }
   if (escapes_ascii(pass.stack.top())) {
     if (is_dropped_control(byte)) {
       pass.reports.control_dropped(byte, pass.in);
@@ -245,14 +318,22 @@ void handle_unicode(unsigned char first_byte, pass_state& pass) {
 void write_code_point(int code, pass_state& pass) {
   // Every delimiter lies below U+00A0.
   if (code < 0xA0 && handle_delimiter(code, pass.stack)) return;
+  const bool marks_taken = takes_marks(pass.stack.top());
   if (is_latin1_letter(code)) {
-    pass.out.put(static_cast<char>(code));
+    const char byte = static_cast<char>(code);
+    if (!marks_taken || !write_with_marks(code, std::string_view(&byte, 1), pass))
+      pass.out.put(byte);
     return;
   }
   std::string_view macro = pass.macros.find(code);
   if (macro.empty()) {
     pass.reports.not_found(code, pass.in);
     macro = pass.macros.replacement();
+  } else if (marks_taken && !is_math_only(macro) && !is_combining_mark(code)) {
+    // In braces no letter can run into it: a closing {} is not needed.
+    std::string_view base = macro;
+    if (base.size() > 2 && base.ends_with("{}")) base.remove_suffix(2);
+    if (write_with_marks(code, base, pass)) return;
   }
   write_macro(macro, pass);
 }

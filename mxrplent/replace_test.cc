@@ -76,6 +76,10 @@ code_point_map make_table() {
   add(0xE00E, "\\ifmmodex\\else y\\fi{}");
   add(0xE00F, "$\\mathord{\\mxchar{1D401}{\\mathbf{B}}}${}");
   add(0xE010, "$\\mathrel{\\mxchar{219D}{\\rightsquigarrow}}${}");
+  add(0x301, "\\mxmark{0301}{\\'}");
+  add(0x323, "\\mxmark{0323}{\\d}");
+  add(0x308, "\\mxchar{0308}{\\textasciidieresis}");
+  add(0x10400, "\\DESERETLONGI{}");
   add(0xFFFD, "\\replacechar ");
   return table;
 }
@@ -282,6 +286,30 @@ TEST(HandleUnicode, InMathRegionsACharacterIsOneArgument) {
        ""},
       {utf8(0xE00A) + " ", status::text, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}", "", " "},
   });
+}
+
+// A letter with combining marks after it is one character: it goes under
+// their accents, in text; a mark with no letter before it stands alone.
+TEST(HandleUnicode, ALetterTakesTheCombiningMarksAfterIt) {
+  const std::string acute = utf8(0x301), dot = utf8(0x323);
+  for (status region : {status::outside, status::text}) {
+    expect_cases({
+        {"e" + acute + "x", region, "\\mxcomb{00650301}{\\'}{e}", "", "x"},
+        {"e" + dot + acute + " ", region, "\\mxcomb{006503230301}{\\d\\'}{e}", "", " "},
+        {"\xc3\xa9" + acute, region, "\\mxcomb{00E90301}{\\'}{\xe9}", "", ""},
+        {utf8(0x2026) + acute, region, "\\mxcomb{20260301}{\\'}{\\ldots}", "", ""},
+        {utf8(0x10400) + acute, region, "\\mxcomb{D801DC000301}{\\'}{\\DESERETLONGI}", "", ""},
+        {acute + "e", region, "\\mxmark{0301}{\\'}", "", "e"},
+        // Not a letter, a math-only macro, a mark of another form.
+        {"1" + acute, region, "1", "", acute},
+        {utf8(0x3B1) + acute, region, region == status::text ? "$\\alpha${}" : "\\ensuremath{\\alpha}", "",
+         acute},
+        {"e" + utf8(0x308), region, "e", "", utf8(0x308)},
+        {"e\xcc", region, "e", "", "\xcc"},
+    });
+  }
+  for (status region : {status::math, status::text_math})
+    expect_cases({{"e" + acute, region, "e", "", acute}});
 }
 
 TEST(EndsInControlWord, NeedsLettersAfterABackslashThatIsNoControlSymbol) {

@@ -22,14 +22,15 @@ inline constexpr size_t in_hand_after_stop = 9;
 
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
-// state.known holds. Writes into `out`, which has room for 64 bytes.
+// state.known holds, unless a combining mark may follow it. Writes into `out`, which has room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& state) {
   if (*at < 0x80) {
     // Only a byte that text regions change stops a block below 0x80; a
     // control character, without an escape, goes to handle_unicode.
     const padded_escape& escape = padded_escapes[*at];
-    if (escape.size == 0) [[unlikely]]
+    // Also a byte before a combining mark, out of text regions too.
+    if (escape.size == 0 || may_begin_combining_mark(at[1])) [[unlikely]]
       return {};
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
@@ -54,7 +55,8 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   // A region mark writes nothing: the byte after the marks decides the
   // form, when it is in hand.
   unsigned char written_next = next;
-  if (next == region_mark_lead) [[unlikely]] {
+  if ((next == region_mark_lead) | may_begin_combining_mark(next)) [[unlikely]] {
+    if (next != region_mark_lead) return {};
     size_t after = length;
     while (is_region_mark(at[after], at[after + 1])) {
       after += 2;
@@ -70,9 +72,13 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   // A control word at its end takes a space before a letter: written
   // always and counted without a branch, for characters with and without
   // one come in no order. The byte after it is the next one written when
-  // it is ASCII, escaped or not, and no escape begins with a letter.
+  // it is ASCII, escaped or not, and no escape begins with a letter; not
+  // when a text region drops it, or a combining mark after it makes a
+  // letter with it.
   out[form.size] = ' ';
-  if (form.ends_in_control_word && next >= 0x80) [[unlikely]] {
+  if (form.ends_in_control_word &&
+      (next >= 0x80 || is_dropped_control(next) || may_begin_combining_mark(at[length + 1])))
+      [[unlikely]] {
     state.out.separate_next_letter();
     return {length, form.size, false};
   }

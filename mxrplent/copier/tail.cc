@@ -4,6 +4,7 @@
 
 #include "copier/copier.h"
 #include "copier/tables.h"
+#include "utf8.h"
 
 copied copy_rest(std::string_view ahead, std::span<char> room, bool escaping, copied done) {
   const auto* in = reinterpret_cast<const unsigned char*>(ahead.data());
@@ -11,6 +12,10 @@ copied copy_rest(std::string_view ahead, std::span<char> room, bool escaping, co
     unsigned char byte = in[done.read];
     std::string_view escape = escaping ? text_escape(byte) : std::string_view();
     if (escaping && is_dropped_control(byte)) break;
+    // A letter takes a combining mark after it: one that may have one, or
+    // whose next byte is not in hand, goes to handle_unicode.
+    const size_t after = done.read + (byte < 0x80 ? 1 : 2);
+    if (after >= ahead.size() || may_begin_combining_mark(in[after])) break;
     if (byte < 0x80 && escape.empty()) {
       room[done.written++] = static_cast<char>(byte);
       ++done.read;
