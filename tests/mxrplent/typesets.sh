@@ -42,7 +42,7 @@ same_width() { # NAME FORMULA FORMULA
   same_width vec "$m\\\\vec \xf0\x9d\x90\x81$n" "$m\xf0\x9d\x90\x81$n"
   same_width beta "$m\\\\tilde \xce\x92$n" '\\mathrm{B}'
   same_width bullet "$m a\xe2\x80\xa2b$n" 'a\\bullet b'
-  # \left takes the angle brackets.
+  # \left takes the angle brackets; they come back, on a line of their own.
   printf '$%b$ end.\n\n' "$m\\\\left\xe2\x9f\xa8x^\xe2\x84\xa4\\\\right\xe2\x9f\xa9$n"
   # A macro before the end of a text region keeps the space after it.
   printf '%b\n' "$(mark start_text)Words: \xd0\xbc\xd0\xb8\xd1\x80 \xd0\xb8$(mark end_text) $(mark start_text)\xd1\x82\xd1\x80\xd1\x83\xd0\xb4.$(mark end_text)"
@@ -62,7 +62,7 @@ case $text in
   *wrong*) echo "a formula is set wrong: $text"; exit 1 ;;
 esac
 for want in 'Unmarked math: x ∈ A, y ∞ , and ∈ in text.' 'Controls: abcdef.' \
-  'Formulas: xℤ end.' 'Words: мир и труд.'; do
+  'Formulas: xℤ end.' '⟨' '⟩' 'Words: мир и труд.'; do
   case $text in
     *"$want"*) ;;
     *) echo "the PDF's text lacks \"$want\": $text"; exit 1 ;;
