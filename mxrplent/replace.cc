@@ -228,6 +228,9 @@ bool write_with_marks(int code, std::string_view base, pass_state& pass) {
   }
   if (read == 0) return false;
   pass.in.skip(read);
+  // After a control word a blank, as before the letter alone: the
+  // copier writes the letter's blank before it knows of the marks.
+  if (pass.out.separating()) pass.out.put(' ');
   pass.out.write("\\mxcomb{");
   write_utf16_hex(code, pass.out);
   pass.out.write(hex);

@@ -67,10 +67,9 @@ HWY_INLINE hn::Vec<byte_tag> look_up(byte_tag d, const nibble_tables& tables,
 
 // The bits of the bytes of one vector, one a byte.
 struct vector_bits {
-  uint64_t high = 0;         // from 0x80 up
-  uint64_t escaped = 0;      // escaped in text regions
-  uint64_t leads = 0;        // Latin-1 letters begin here
-  uint64_t before_mark = 0;  // the next byte may begin a combining mark
+  uint64_t high = 0;     // from 0x80 up
+  uint64_t escaped = 0;  // escaped in text regions
+  uint64_t leads = 0;    // Latin-1 letters begin here
 };
 
 // Looks at the vector at `p`: sets its bits, and returns what it writes
@@ -81,9 +80,6 @@ HWY_INLINE hn::Vec<byte_tag> look_at(byte_tag d, const unsigned char* p, vector_
   const auto next = hn::LoadU(d, p + 1);
   bits.high = bits_of(d, hn::RebindMask(d, hn::Lt(hn::BitCast(di, bytes), hn::Zero(di))));
   bits.escaped = bits_of(d, hn::Ne(look_up(d, escaped_bytes, bytes), hn::Zero(d)));
-  bits.before_mark = bits_of(d, hn::Eq(hn::And(next, hn::Set(d, 0xFE)), hn::Set(d, 0xCC)));
-  static_assert(may_begin_combining_mark(0xCC) && may_begin_combining_mark(0xCD) &&
-                !may_begin_combining_mark(0xCE), "the test of a combining mark's lead");
   // Latin-1 letters: the second byte, moved, above its lead's floor; half
   // the operations of nibble tables for the second byte (SSE4, 64 MB of
   // the benchmark prose: 0.098 s against 0.101 s; AVX2 within the noise).
@@ -146,24 +142,16 @@ struct block_view {
 HWY_INLINE void view_block(const unsigned char* at, const unsigned char* end, block_view& view) {
   const byte_tag d;
   HWY_ALIGN uint8_t written[block_bytes];
-  uint64_t high = 0, escaped = 0, leads = 0, before_mark = 0;
+  uint64_t high = 0, escaped = 0, leads = 0;
   for (size_t i = 0; i < block_bytes; i += hn::Lanes(d)) {
     vector_bits bits;
     hn::StoreU(look_at(d, at + i, bits), d, written + i);
     high |= bits.high << i;
     escaped |= bits.escaped << i;
     leads |= bits.leads << i;
-    before_mark |= bits.before_mark << i;
   }
   const uint64_t trails = leads << 1;
-  // A letter before a combining mark goes to handle_unicode, which sets
-  // the two as one; a Latin-1 letter at the last byte ends past the block.
-  const bool last_letter_before_mark =
-      (leads >> (block_bytes - 1)) != 0 && may_begin_combining_mark(at[block_bytes + 1]);
-  const uint64_t letters_before_mark =
-      (before_mark & ~high) | (leads & (before_mark >> 1)) |
-      (uint64_t{last_letter_before_mark} << (block_bytes - 1));
-  view.stops = (high & ~(leads | trails)) | letters_before_mark;
+  view.stops = high & ~(leads | trails);
   view.escaped = escaped;
   view.kept = ~trails;
   view.ends_in_letter = (leads >> (block_bytes - 1)) != 0;
@@ -205,9 +193,10 @@ enum class block_end { next_block, handed_over, room_short };
 // The stop loop of one block: from `at.start`, the run of bytes up to the
 // next stop, copied whole from the packed bytes, then the character at the
 // stop, until the block ends, a character must go to handle_unicode (it
-// is at at.start then) or the room runs short.
+// is at at.start then; a letter before a combining mark goes back with
+// it, unless it is before `begin`) or the room runs short.
 HWY_INLINE block_end copy_block(const block_view& view, position& at, std::span<char> room,
-                                copy_state& state) {
+                                copy_state& state, const unsigned char* begin) {
   for (;;) {
     // A branch on the region, not a select: predicted, it lets the next
     // stop be found before this one's mark is applied (with the two masks
@@ -229,7 +218,15 @@ HWY_INLINE block_end copy_block(const block_view& view, position& at, std::span<
     const step taken = take_character(at.block + stop, room.data() + at.written, state);
     at.written += taken.written;
     at.start = stop + taken.read;
-    if (taken.read == 0 || !taken.go_on) return block_end::handed_over;
+    if (taken.read == 0 || !taken.go_on) {
+      if (taken.read == 0) {
+        const size_t letter = letter_before_mark(at.block + stop, begin);
+        // Unsigned: a letter in the block before takes at.start below 0.
+        at.start -= letter;
+        at.written -= letter == 0 ? 0 : 1;
+      }
+      return block_end::handed_over;
+    }
     if (at.start >= block_bytes) return block_end::next_block;
     if (room.size() - at.written < slack) return block_end::room_short;
   }
@@ -256,7 +253,7 @@ copied copy_text(std::string_view ahead, std::span<char> room, copy_state& state
     for (;;) {
       const bool next_in_hand = in_hand_from(at.block + block_bytes);
       if (next_in_hand) view_block(at.block + block_bytes, end, *next);
-      const block_end how = copy_block(*view, at, room, state);
+      const block_end how = copy_block(*view, at, room, state, in);
       if (how == block_end::handed_over)
         return {static_cast<size_t>(at.block - in) + at.start, at.written};
       if (how == block_end::room_short || !next_in_hand || room.size() - at.written < slack) break;

@@ -22,15 +22,15 @@ inline constexpr size_t in_hand_after_stop = 9;
 
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
-// state.known holds, unless a combining mark may follow it. Writes into `out`, which has room for 64 bytes.
+// state.known holds (none before a combining mark). Writes into `out`,
+// which has room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& state) {
   if (*at < 0x80) {
     // Only a byte that text regions change stops a block below 0x80; a
     // control character, without an escape, goes to handle_unicode.
     const padded_escape& escape = padded_escapes[*at];
-    // Also a byte before a combining mark, out of text regions too.
-    if (escape.size == 0 || may_begin_combining_mark(at[1])) [[unlikely]]
+    if (escape.size == 0) [[unlikely]]
       return {};
     std::memcpy(out, escape.text.data(), escape.text.size());
     return {1, escape.size, true};
@@ -55,8 +55,7 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   // A region mark writes nothing: the byte after the marks decides the
   // form, when it is in hand.
   unsigned char written_next = next;
-  if ((next == region_mark_lead) | may_begin_combining_mark(next)) [[unlikely]] {
-    if (next != region_mark_lead) return {};
+  if (next == region_mark_lead) [[unlikely]] {
     size_t after = length;
     while (is_region_mark(at[after], at[after + 1])) {
       after += 2;
@@ -73,12 +72,10 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   // always and counted without a branch, for characters with and without
   // one come in no order. The byte after it is the next one written when
   // it is ASCII, escaped or not, and no escape begins with a letter; not
-  // when a text region drops it, or a combining mark after it makes a
-  // letter with it.
+  // when a text region drops it. (A letter with combining marks is
+  // written after a space too.)
   out[form.size] = ' ';
-  if (form.ends_in_control_word &&
-      (next >= 0x80 || is_dropped_control(next) || may_begin_combining_mark(at[length + 1])))
-      [[unlikely]] {
+  if (form.ends_in_control_word && !is_written_next[next]) [[unlikely]] {
     state.out.separate_next_letter();
     return {length, form.size, false};
   }
