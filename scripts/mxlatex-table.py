@@ -581,7 +581,7 @@ definition = re.compile(r"\\(?:def|gdef|edef|let|newcommand|renewcommand|provide
                         r"DeclareRobustCommand|DeclareMathSymbol|DeclareMathDelimiter|"
                         r"DeclareMathAlphabet|DeclareSymbolFontAlphabet|DeclareMathOperator|"
                         r"DeclareMathAccent|DeclareMathRadical|mathchardef|chardef|"
-                        r"pmbd@UniDef|ams@newcommand)\*?\s*\{?\\([A-Za-z@]+)")
+                        r"pmbd@UniDef|pmbd@ProtectedDefOne|ams@newcommand)\*?\s*\{?\\([A-Za-z@]+)")
 
 
 def defined_names(text):
@@ -616,6 +616,9 @@ used |= set(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"', hand_ent) and
             re.findall(r"\\([A-Za-z]+)", " ".join(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"',
                                                                  hand_ent))))
 used |= set(re.findall(r"\\([A-Za-z]+)", without_comments(sty_head + sty_tail)))
+# What some of those commands expand to in a moving argument (a title in
+# the .toc), which a later run may read before the package is loaded.
+used |= {"wasyfamily", "pmboxdrawUniRobust"}
 stubs = {}
 taken = kernel_defined | own
 for package, files in lazy_packages:
