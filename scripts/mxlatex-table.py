@@ -481,8 +481,11 @@ def math_macro(cp, body, cls="mathord", whole=False):
 dingbat_exceptions = {37: 0x260E, 42: 0x261B, 43: 0x261E, 72: 0x2605, 108: 0x25CF, 110: 0x25A0,
                       115: 0x25B2, 116: 0x25BC, 117: 0x25C6, 119: 0x25D7, 168: 0x2663,
                       169: 0x2666, 170: 0x2665, 171: 0x2660}
-dingbats = {dingbat_exceptions.get(n, n + 0x23B4 if 172 <= n <= 181 else n + 0x26E0)
-            for n in range(33, 255)}
+# Zapf Dingbats as Adobe maps them: 33 to 126 from U+2701, 161 to 254 from
+# U+2761; 127 to 160 and 240 are no character.
+dingbats = {dingbat_exceptions.get(n, n + 0x23B4 if 172 <= n <= 181 else
+                                   n + (0x26C0 if n >= 161 else 0x26E0))
+            for n in list(range(33, 127)) + [n for n in range(161, 255) if n != 240]}
 
 derived = {}   # code point -> (macro, source)
 left = {}      # code point -> reason
@@ -589,7 +592,7 @@ definition = re.compile(r"\\(?:def|gdef|edef|let|newcommand|renewcommand|provide
                         r"DeclareRobustCommand|DeclareMathSymbol|DeclareMathDelimiter|"
                         r"DeclareMathAlphabet|DeclareSymbolFontAlphabet|DeclareMathOperator|"
                         r"DeclareMathAccent|DeclareMathRadical|mathchardef|chardef|"
-                        r"pmbd@UniDef|ams@newcommand)\*?\s*\{?\\([A-Za-z@]+)")
+                        r"pmbd@UniDef|pmbd@ProtectedDefOne|ams@newcommand)\*?\s*\{?\\([A-Za-z@]+)")
 
 
 def defined_names(text):
@@ -624,6 +627,9 @@ used |= set(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"', hand_ent) and
             re.findall(r"\\([A-Za-z]+)", " ".join(re.findall(r'<!ENTITY\s+\S+\s+"([^"]*)"',
                                                                  hand_ent))))
 used |= set(re.findall(r"\\([A-Za-z]+)", without_comments(sty_head + sty_tail)))
+# What some of those commands expand to in a moving argument (a title in
+# the .toc), which a later run may read before the package is loaded.
+used |= {"wasyfamily", "pmboxdrawUniRobust"}
 stubs = {}
 taken = kernel_defined | own
 for package, files in lazy_packages:

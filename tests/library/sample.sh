@@ -16,6 +16,7 @@ replacer_math_forms=${PROOF_REPLACER_MATH_FORMS:-on}
 
 here=$(dirname "$(realpath "$0")")
 mxrplent=$(realpath "$1") library_dir=$(realpath "$2") work_dir=$3
+. "$here/../../scripts/region_marks.sh"
 skip=77
 
 if ! command -v pdflatex >/dev/null || [ -z "$(kpsewhich lmodern.sty 2>/dev/null)" ]; then
@@ -28,7 +29,9 @@ rm -rf "$work_dir"
 mkdir -p "$work_dir"
 cd "$work_dir"
 if [ "$replacer_math_forms" = off ]; then
-  sed 's/\([∂∀∃]\)\([A-Za-z]\)/\1 \2/g; s/\\text{\xc2\x86/\\mathrm{\xc2\x86/g' "$here/sample.tex" > sample.utf8
+  text_math=$(mark start_text_math)
+  sed "s/\\([∂∀∃]\\)\\([A-Za-z]\\)/\\1 \\2/g; s/\\\\text{$text_math/\\\\mathrm{$text_math/g" \
+    "$here/sample.tex" > sample.utf8
 else
   cp "$here/sample.tex" sample.utf8
 fi
