@@ -173,8 +173,9 @@ bool is_fatal(std::string_view line) {
 }
 
 void check_any(std::string_view input, const program_run& run) {
-  size_t max_line = 1;
-  for (char c : input) max_line += c == '\n';
+  size_t max_line = 1;  // lines end at CR LF, CR and LF
+  for (size_t i = 0; i < input.size(); ++i)
+    max_line += input[i] == '\r' || (input[i] == '\n' && (i == 0 || input[i - 1] != '\r'));
   std::string_view err = run.err;
   bool fatal_seen = false;
   while (!err.empty()) {

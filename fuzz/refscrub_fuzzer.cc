@@ -5,7 +5,8 @@
 // which only an input of 8192 bytes or more can bring.
 // A run that ends is well-formed XML character data once wrapped in one
 // element; and no byte outside the texts that the rules write of their
-// own is ever written more often than the input holds it.
+// own is ever written more often than the input holds it, but for one
+// for each \char.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -73,8 +74,12 @@ void check(std::string_view input, const program_run& run) {
   static const std::array<bool, 256> own = vocabulary();
   auto in = byte_counts(input);
   auto out = byte_counts(run.out);
+  // \char gives the character of its number, one each.
+  size_t character_codes = 0;
+  for (size_t at = input.find("\\char"); at != std::string_view::npos; at = input.find("\\char", at + 1))
+    ++character_codes;
   for (int byte = 0; byte < 256; ++byte)
-    EXPECT_PROPERTY(own[byte] || out[byte] <= in[byte], input);
+    EXPECT_PROPERTY(own[byte] || out[byte] <= in[byte] + character_codes, input);
 }
 
 }  // namespace

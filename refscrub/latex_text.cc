@@ -173,6 +173,29 @@ void append_code_point(std::string& out, char32_t code_point) {
   out.append(text, 4 + static_cast<size_t>(nibbles));
 }
 
+font_shape plain_font_shape(std::string_view name) {
+  static constexpr std::string_view sizes[] = {"five", "six",  "seven",  "eight",
+                                               "nine", "ten", "eleven", "twelve"};
+  static constexpr struct {
+    std::string_view name;
+    font_shape shape;
+  } shapes[] = {{"rm", font_shape::upright}, {"bf", font_shape::upright}, {"tt", font_shape::upright},
+                {"sf", font_shape::upright}, {"ss", font_shape::upright}, {"sc", font_shape::upright},
+                {"smc", font_shape::upright}, {"SMC", font_shape::upright}, {"it", font_shape::italic},
+                {"sl", font_shape::italic}, {"sltt", font_shape::italic}, {"slc", font_shape::italic}};
+  if (name.size() < 2 || name.size() > 10) return font_shape::none;  // "rm" to "elevensltt"
+  std::string_view shape_part = name;
+  for (std::string_view size : sizes) {
+    if (name.starts_with(size)) shape_part.remove_prefix(size.size());
+    else if (name.ends_with(size)) shape_part.remove_suffix(size.size());
+    else continue;
+    break;
+  }
+  for (const auto& shape : shapes)
+    if (shape.name == shape_part) return shape.shape;
+  return font_shape::none;
+}
+
 text_unit control_word_text(std::string_view name) {
   word_entry entry = find_word(name);
   if (const text_word* w = entry.text) {
@@ -184,6 +207,7 @@ text_unit control_word_text(std::string_view name) {
     return unit;
   }
   if (const letter_word* d = entry.letter) return {{}, d->code_point, true};
+  if (plain_font_shape(name) != font_shape::none) return {{}, 0, true};
   return {name, 0, false};
 }
 

@@ -14,11 +14,17 @@ struct text_unit {
   bool known = false;
 };
 
+// A font of plain TeX's naming (\tenrm, \ninesl, \slnine, \SMC): a size
+// from five to twelve and a shape, in either order. It sets nothing itself,
+// and its shape is italic for it and sl ones.
+enum class font_shape { none, upright, italic };
+font_shape plain_font_shape(std::string_view name);
+
 // "&#xe9;": lower-case hexadecimal digits.
 void append_code_point(std::string& out, char32_t code_point);
 
 // A control word's text, by its name without the backslash; an unknown
-// one gives its name, and known is false.
+// one gives its name, and known is false. A font name gives nothing.
 text_unit control_word_text(std::string_view name);
 
 // An accent command with its argument, as a rule matched it: "\'e",

@@ -56,7 +56,7 @@ TEST(ReadAccent, EveryAccentOfTheTables) {
 
 TEST(ControlWordText, KnownAndUnknown) {
   EXPECT_EQ(control_word_text("ss").code_point, 0xdfu);
-  EXPECT_EQ(control_word_text("OE").text, "OE");
+  EXPECT_EQ(control_word_text("OE").code_point, 0x152u);
   EXPECT_EQ(control_word_text("aa").code_point, 0xe5u);
   text_unit unknown = control_word_text("proglang");
   EXPECT_FALSE(unknown.known);

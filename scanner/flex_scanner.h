@@ -30,6 +30,14 @@ static inline void hold_byte_again() {
   *yy_c_buf_p = '\0';
 }
 
+// The line ends of the input before the current match.
+static inline int64_t line_ends_before_match() {
+  release_held_byte();
+  int64_t ends = scanner_line_ends_before(yytext, YY_CURRENT_BUFFER_LVALUE->yy_ch_buf, scanner_buffer_end());
+  hold_byte_again();
+  return ends;
+}
+
 // Takes the byte at `where` in the read buffer (yytext and after) out of
 // the rules' sight.
 static inline void stand_in(char* where) { scanner_stand_in(where, scanner_buffer_end()); }
@@ -47,6 +55,9 @@ static int yyinput();
 static inline int raw_input() {
   int c = yyinput();
   if (c == 0) return EOF;
+  // input() leaves a NUL in the byte's place: it goes back, so that the
+  // buffer keeps the input's bytes, whose line ends are counted there.
+  yy_c_buf_p[-1] = static_cast<char>(c);
   return static_cast<unsigned char>(scanner_original_byte(static_cast<char>(c), yy_c_buf_p - 1,
                                                          scanner_buffer_end()));
 }

@@ -21,6 +21,24 @@ uint64_t look_mask(uint64_t w) {
   return (w | below_space | del) & repeated(0x80);
 }
 
+// How many line feeds 16 bytes hold, or -1 if one of them is not
+// printable ASCII, a tab or a line feed. The compiler makes vector
+// instructions of it on every target.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+int plain_line_feeds(const unsigned char* p) {
+  bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  bytes16 feeds = v == '\n';
+  bytes16 marked = ((v < 0x20) & ~feeds & ~(v == '\t')) | (v >= 0x7f);
+  uint64_t m[2], f[2];
+  std::memcpy(m, &marked, sizeof m);
+  std::memcpy(f, &feeds, sizeof f);
+  if (m[0] | m[1]) return -1;
+  if ((f[0] | f[1]) == 0) return 0;
+  constexpr uint64_t ones = repeated(1);
+  return static_cast<int>((((f[0] & ones) + (f[1] & ones)) * ones) >> 56);  // the bytes summed
+}
+
 // Where the first marked byte of a mask is, in a word read from memory.
 unsigned first_marked(uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) return __builtin_ctzll(mask) / 8;
@@ -74,6 +92,7 @@ bool input_text::decode(std::string_view block, bool first_block, std::string& o
     invalid_told_ = false;
     in_escape_ = false;
     at_file_start_ = true;
+    last_was_cr_ = false;
   }
   if (encoding_.empty()) return check(block.data(), block.size(), out);
   convert(block, out);
@@ -136,6 +155,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     sequence s = read_sequence(joined, have + added);
     if (s.length == -1 && p + added == end) {
       incomplete_.assign(reinterpret_cast<char*>(joined), have + added);
+      last_was_cr_ = false;
       return true;
     }
     incomplete_.clear();
@@ -151,12 +171,23 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
   }
   if (at_file_start_ && p < end && *p != 0xef) at_file_start_ = false;
+  // Lines end at a CR, and at an LF but for the one of a CR LF, which the
+  // CR takes along; the block may begin with it.
+  const unsigned char* lf_of_cr = last_was_cr_ ? p : nullptr;
   const unsigned char* run = p;  // kept bytes not yet copied
   auto drop = [&](const unsigned char* from) {
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(from - run));
     changed = true;
   };
   while (p < end) {
+    if (!in_escape_ && end - p >= 16) {
+      int feeds = plain_line_feeds(p);
+      if (feeds >= 0) {
+        line_ += feeds;
+        p += 16;
+        continue;
+      }
+    }
     if (!in_escape_ && end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
@@ -169,9 +200,15 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
     unsigned char c = *p;
     bool plain = !in_escape_ && c >= 0x20 && c < 0x7f;
-    if (plain || c == '\t' || c == '\r' || (c == '\n' && !in_escape_)) {
-      line_ += c == '\n';
+    if (plain || c == '\t') {
       ++p;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      in_escape_ = false;  // an escape sequence cut by a line end
+      line_ += c == '\r' || p != lf_of_cr;
+      ++p;
+      if (c == '\r' && p < end && *p == '\n') ++p;
       continue;
     }
     if (c >= 0x80) {
@@ -179,6 +216,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
       if (s.length == -1) {
         drop(p);
         incomplete_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+        last_was_cr_ = false;
         return true;
       }
       if (s.length == 0) {
@@ -195,8 +233,6 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
       drop(p);
       in_escape_ = c < 0x30;  // intermediate bytes, then one final byte
       run = ++p;
-    } else if (in_escape_ && c == '\n') {
-      in_escape_ = false;  // an escape sequence cut by a line end
     } else {
       drop(p);
       in_escape_ = c == 0x1b;
@@ -205,6 +241,7 @@ bool input_text::check(const char* bytes, size_t length, std::string& out) {
     }
   }
   if (changed) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  if (length > 0) last_was_cr_ = bytes[length - 1] == '\r';
   return changed;
 }
 

@@ -4,6 +4,7 @@
 // forbids (C0 but tab, line feed and carriage return; DEL; C1; U+FFFE and
 // U+FFFF) dropped. Each problem is told to `report` with the line of the
 // file it is on: a control character once a line, the rest once a file.
+// Lines end at CR LF, CR or LF, as the scanners read them.
 #pragma once
 
 #include <iconv.h>
@@ -54,5 +55,6 @@ class input_text {
   bool invalid_told_ = false;  // in this file
   bool in_escape_ = false;     // in an ISO 2022 escape sequence, dropped whole
   bool at_file_start_ = true;  // where a byte order mark is dropped
+  bool last_was_cr_ = false;   // the last block ended in a CR
   bool reported_ = false;
 };

@@ -50,8 +50,14 @@ TEST(InputText, CheckedAtEveryBlockSize) {
        "2: not UTF-8 (byte 0xe9); name the encoding with --input-encoding\n"},
       // overlong, a surrogate, past U+10FFFF, a lone continuation byte
       {"\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80", "", ""},
+      // Lines end at CR LF, CR and LF alike, in short lines and long.
+      {"a\r\nb\rc\n\r\r\n\x02", "a\r\nb\rc\n\r\r\n", "6: control character U+0002 dropped\n"},
+      {"first line here\nsecond line, longer\n\n3\nfourth\tline with a tab\r\nfifth line\r\n\x02",
+       "first line here\nsecond line, longer\n\n3\nfourth\tline with a tab\r\nfifth line\r\n",
+       "7: control character U+0002 dropped\n"},
       // ISO-2022-JP: the escape sequences go whole
       {"\x1b$B$3$s\x1b(B ok\n", "$3$s ok\n", "1: control character U+001B dropped\n"},
+      {"\x1b$\r\nok\x1b", "\r\nok", "1: control character U+001B dropped\n2: control character U+001B dropped\n"},
   };
   for (size_t block : {8192u, 1u, 2u, 3u, 7u}) {
     for (const text_case& c : cases) {

@@ -31,12 +31,18 @@ struct input_state {
   std::optional<input_files> files;
   bool ended = false;
   uint64_t bytes_read = 0;   // given to the scanner
+  bool line_ends_counted = false;
+  int64_t line_ends_read = 0;
+  // The last place whose line ends were asked for, and their count.
+  uint64_t counted_offset = 0;
+  int64_t counted_line_ends = 0;
   // What the scanner is given, as it is made: its bytes and line ends so
   // far, and where each file began in it.
   uint64_t bytes_made = 0;
   int64_t line_ends_made = 0;
   std::vector<file_start> file_starts;
   size_t current_file = SIZE_MAX;
+  bool after_cr = false;  // the last byte given was a CR, now an LF
   // Checked text: the decoder, and the text made and not yet taken.
   std::optional<input_text> text;
   std::string made;
@@ -109,7 +115,29 @@ void note_made(const char* bytes, size_t length) {
 
 void begin_file(size_t file) {
   input.current_file = file;
+  input.after_cr = false;
   if (input.files) input.file_starts.push_back({input.bytes_made, input.line_ends_made + 1, file});
+}
+
+// TeX and XML alike end a line at CR LF, at a CR alone and at LF: the
+// rules see each as one LF. In place; returns the new length.
+size_t normalize_line_ends(char* bytes, size_t length) {
+  char* end = bytes + length;
+  char* p = bytes;
+  if (input.after_cr && p < end && *p == '\n') ++p;  // a CR LF that the block's start cut
+  if (length > 0) input.after_cr = end[-1] == '\r';
+  char* to = bytes;
+  while (p < end) {
+    char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    char* stop = cr ? cr : end;
+    if (to != p) std::memmove(to, p, static_cast<size_t>(stop - p));
+    to += stop - p;
+    if (!cr) break;
+    *to++ = '\n';
+    p = cr + 1;
+    if (p < end && *p == '\n') ++p;
+  }
+  return static_cast<size_t>(to - bytes);
 }
 
 // A block of the raw input, and the file it came from.
@@ -123,13 +151,17 @@ size_t read_raw(char* buffer, size_t size, size_t& file) {
   return n;
 }
 
-// The next block as it stands.
+// The next block as it stands but for its line ends; a block that was
+// only the LF of a CR LF is no block.
 size_t read_plain(char* buffer, size_t size) {
-  size_t file;
-  size_t n = read_raw(buffer, size, file);
-  if (n > 0 && file != input.current_file) begin_file(file);
-  note_made(buffer, n);
-  return n;
+  for (;;) {
+    size_t file;
+    size_t raw = read_raw(buffer, size, file);
+    if (raw > 0 && file != input.current_file) begin_file(file);
+    size_t n = normalize_line_ends(buffer, raw);
+    note_made(buffer, n);
+    if (n > 0 || raw == 0) return n;
+  }
 }
 
 // The next block of checked text: made from blocks of the input until
@@ -154,11 +186,14 @@ size_t read_checked(char* buffer, size_t size) {
     size_t before = made.size();
     if (!input.text->decode(std::string_view(buffer, n), other_file, made)) {
       if (before == 0) {
+        n = normalize_line_ends(buffer, n);
         note_made(buffer, n);
-        return n;
+        if (n > 0) return n;
+        continue;
       }
       made.append(buffer, n);
     }
+    made.resize(before + normalize_line_ends(made.data() + before, made.size() - before));
     note_made(made.data() + before, made.size() - before);
   }
   size_t n = std::min(size, made.size() - input.made_taken);
@@ -173,6 +208,7 @@ void scanner_open_input(std::vector<std::string> operands, scanner_input_options
   if (!operands.empty()) input.files.emplace(std::move(operands));
   scanner_output.flush_lines = isatty(STDOUT_FILENO);
   input.messages.emplace();
+  input.line_ends_counted = options.line_ends_counted;
   if (!options.checked_text) return;
   input.text.emplace(options.encoding, [](int64_t line, std::string_view text) {
     write_message_line(place_text(input.current_file, line, true) + std::string(text));
@@ -194,11 +230,31 @@ int scanner_read(char* buffer, int size) {
   if (n == 0) input.ended = true;
   if (scanner_nul_stand_ins) mark_stand_ins(buffer, n);
   input.bytes_read += n;
+  if (input.line_ends_counted) input.line_ends_read += std::count(buffer, buffer + n, '\n');
   return static_cast<int>(n);
 }
 
 uint64_t scanner_offset(const char* where, const char* buffer_end) {
   return input.bytes_read - static_cast<uint64_t>(buffer_end - where);
+}
+
+uint64_t scanner_bytes_read() { return input.bytes_read; }
+
+int64_t scanner_line_ends_read() { return input.line_ends_read; }
+
+// From the last place asked for if the buffer still holds it, so that a
+// flood of messages costs no more than the bytes between them.
+int64_t scanner_line_ends_before(const char* where, const char* buffer_start, const char* buffer_end) {
+  uint64_t offset = scanner_offset(where, buffer_end);
+  uint64_t start = scanner_offset(buffer_start, buffer_end);
+  int64_t ends;
+  if (input.counted_offset >= start && input.counted_offset <= offset)
+    ends = input.counted_line_ends + std::count(buffer_start + (input.counted_offset - start), where, '\n');
+  else
+    ends = input.line_ends_read - std::count(where, buffer_end, '\n');
+  input.counted_offset = offset;
+  input.counted_line_ends = ends;
+  return ends;
 }
 
 void scanner_report_at(int64_t line, uint64_t offset, std::string_view text, bool named) {
@@ -267,10 +323,15 @@ void scanner_runtime_reset() {
   input.files.reset();
   input.ended = false;
   input.bytes_read = 0;
+  input.line_ends_counted = false;
+  input.line_ends_read = 0;
+  input.counted_offset = 0;
+  input.counted_line_ends = 0;
   input.bytes_made = 0;
   input.line_ends_made = 0;
   input.file_starts.clear();
   input.current_file = SIZE_MAX;
+  input.after_cr = false;
   input.text.reset();
   input.made.clear();
   input.made_taken = 0;

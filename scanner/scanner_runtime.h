@@ -34,6 +34,9 @@ struct scanner_input_options {
   // at least.
   bool checked_text = false;
   std::string encoding;  // the input's, through iconv; empty for UTF-8
+  // The line ends that the scanner is given counted, for
+  // scanner_line_ends_before.
+  bool line_ends_counted = false;
 };
 
 // Starts a run over the file operands, read in turn as one input ("-" is
@@ -48,6 +51,15 @@ void scanner_open_input(std::vector<std::string> operands, scanner_input_options
 // end at `buffer_end`.
 uint64_t scanner_offset(const char* where, const char* buffer_end);
 
+// The bytes given to the scanner so far, and the line ends among them
+// when they are counted.
+uint64_t scanner_bytes_read();
+int64_t scanner_line_ends_read();
+// The line ends of the input before a byte in the scanner's buffer, whose
+// valid bytes, the last ones given, run from `buffer_start` to
+// `buffer_end`. Asked again further on, it counts only the bytes between.
+int64_t scanner_line_ends_before(const char* where, const char* buffer_start, const char* buffer_end);
+
 // Reports `text` at a place of the input: `line` as the rules count lines
 // over the whole input, `offset` that of a byte on that line (one past
 // the input's end stands for its last byte). With file operands the line
@@ -60,7 +72,8 @@ void scanner_report_at(int64_t line, uint64_t offset, std::string_view text, boo
 inline void (*scanner_before_fatal_exit)() = nullptr;
 
 // Fills `buffer` with up to `size` bytes of the input (a terminal gives a
-// line a read); 0 at the end, and on every call after it.
+// line a read), each CR LF and each CR alone made one LF; 0 at the end,
+// and on every call after it.
 int scanner_read(char* buffer, int size);
 
 // Puts the stand-in byte in place of the byte at `where` in the

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,14 +57,13 @@ TEST(CommandLine, HelpEndsWithWhereToReportBugs) {
     run_result r = run(p.path, {"--help"}, "/nowhere");
     EXPECT_EQ(r.status, 0) << p.name;
     // In one column with the program's own options, if it has any.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m,
-                                  std::regex("\n  -h, --help +display this help and exit\n"
-                                             "      --version +output version information and exit\n")))
+    const size_t help_line = r.out.find("\n  -h, --help ") + 1;
+    const size_t version_line = r.out.find("\n      --version ", help_line) + 1;
+    ASSERT_NE(help_line, 0u) << r.out;
+    ASSERT_NE(version_line, 0u) << r.out;
+    EXPECT_EQ(r.out.find("display this help and exit\n", help_line) - help_line,
+              r.out.find("output version information and exit\n", version_line) - version_line)
         << r.out;
-    const std::string lines = m.str();
-    const size_t help_line = 1, version_line = lines.find("      --version");
-    EXPECT_EQ(lines.find("display") - help_line, lines.find("output") - version_line) << r.out;
     EXPECT_TRUE(r.out.ends_with("\n\nReport bugs to: " MXFILTERS_BUG_ADDRESS "\n")) << r.out;
   }
 }

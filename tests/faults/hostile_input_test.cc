@@ -70,8 +70,9 @@ TEST_P(RefscrubEveryByte, CopiesWhatNoRuleTakes) {
     for (int b = 0; b < 256; ++b) {
       char byte = static_cast<char>(b);
       if (refscrub_special.find(byte) != std::string_view::npos || b >= 0x80) continue;
-      bool control = (b < 0x20 && byte != '\t' && byte != '\r') || b == 0x7f;
-      EXPECT_EQ(count(r.out, byte), control ? 0 : count(in, byte) + count(prefix_out, byte)) << "byte " << b;
+      // A CR is a line end, and becomes a line feed.
+      bool gone = (b < 0x20 && byte != '\t') || b == 0x7f;
+      EXPECT_EQ(count(r.out, byte), gone ? 0 : count(in, byte) + count(prefix_out, byte)) << "byte " << b;
     }
   }
 }

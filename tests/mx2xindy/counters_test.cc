@@ -32,7 +32,7 @@ run_result run_counting_from(int64_t line, int64_t messages, const std::string& 
     int out = open("/dev/null", O_WRONLY);
     if (in < 0 || err < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(127);
-    lineno = line;
+    first_line = line;
     errors = messages;
     char name[] = "mx2xindy";
     char* argv[] = {name, nullptr};

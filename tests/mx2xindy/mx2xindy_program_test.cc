@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "utf8_text.h"
 #include "write_errors.h"
 
 namespace {
@@ -23,7 +25,7 @@ using namespace std::string_literals;
 // (quoted for the raw index), and again between the text marks, so that
 // mxrplent writes it as text.
 std::string level(const std::string& sort) {
-  return "(\"" + sort + "\" \"\xc2\x98" + sort + "\xc2\x9c\")";
+  return "(\"" + sort + "\" \"" + start_text + sort + end_text + "\")";
 }
 
 // The form of an entry with these levels at location 1.
@@ -146,8 +148,8 @@ const scan_case keys_and_attributes[] = {
      "(indexentry :tkey (" + level("a") + ") :attr \"\" :open-range :locref \"1\")\n"
      "(indexentry :tkey (" + level("b") + ") :attr \"x\" :locref \"1\")\n\n"},
     {"ColonIsAKeyCharacter", entry("a:b"), at_one(level("a:b")) + "\n"},
-    {"LineNumbersSkipTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
-     " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
+    {"LineNumbersCountTagAndQuotedNewlines", "<x\n>\"\n\n" + entry("a@b@"),
+     " (indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 4: multiple @'s\n", 1},
     {"MessageLineAfterDroppedNewline",
      "<indexentry>a@b\n<indexlocation>1</indexlocation></indexentry>"
      "<indexentry>c@d@<indexlocation>1</indexlocation></indexentry>",
@@ -253,8 +255,8 @@ const scan_case between_forms[] = {
      "  " + at_one(level("a")) + "\n"},
     {"BackslashQuoteDropped", "x\\\"y", "\n"},
     {"QuotedBackslashDropped", "x\"\\y", "\n"},
-    {"QuotedNewlineDroppedUncounted", "\"\n" + entry("a@b@"),
-     "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 1: multiple @'s\n", 1},
+    {"QuotedNewlineDropped", "\"\n" + entry("a@b@"),
+     "(indexentry :tkey ((\"a\" \"b\")) :locref \"1\")\n\n", "line 2: multiple @'s\n", 1},
     {"QuotedNulAtEndDropped", "x\"\0"s, "\n"},
     {"CommentBetweenEntriesDropped", entry("a") + "\n<!-- built by hand -->\n" + entry("b"),
      at_one(level("a")) + "  " + at_one(level("b")) + "\n"},
@@ -507,6 +509,55 @@ TEST(Mx2xindyCommandLine, UnreadableFileIsReportedAndTheRestRead) {
                    "mx2xindy: sub: Is a directory\n"
                    "mx2xindy: -:1: multiple @'s\n");
   EXPECT_EQ(r.status, 2);
+}
+
+std::string with_line_ends(const std::string& text, const std::string& line_end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? line_end : std::string(1, c);
+  return out;
+}
+
+// XML reads CR LF and a CR alone as a line feed: so does mx2xindy, and
+// no CR reaches a key or a location.
+TEST(Mx2xindyLines, CrLfAndCrAreLineEnds) {
+  const std::string document = read_file(MX2XINDY_TEST_DATA "/worked_example.xml") +
+                               "<indexentry>\n  prices\n  <indexlocation>\n 4\n</indexlocation>\n</indexentry>";
+  const std::string forms = run_mx2xindy(document).out;
+  ASSERT_NE(forms.find("(\"prices\" "), std::string::npos);
+  for (const char* line_end : {"\r\n", "\r"}) {
+    run_result r = run_mx2xindy(with_line_ends(document, line_end));
+    EXPECT_EQ(r.out, forms) << "line ends " << testing::PrintToString(line_end);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// Every line end counts wherever it stands: inside tags, declarations and
+// entries, quoted, or before a location tag, and where a block of the
+// input ends. A slip after each of these is reported on its own line,
+// from standard input and in the file that holds it.
+TEST(Mx2xindyLines, MessagesNameTheLineOfTheSlip) {
+  const std::string spanning[] = {
+      "<x\n>", "<!DOCTYPE index [\n<!ENTITY a 'b'>\n]>", "<!--\n\n-->", "<index\n lang=\"en\">", "\"\n",
+      "<indexentry id=\"a\"\n>k\n<indexlocation n=\"1\"\n>1</indexlocation></indexentry>",
+      "<indexentry>k\"\n<indexlocation>1</indexlocation></indexentry>",
+      "<indexentry>k<i\n>x</i\n>\n\t<indexlocation>1</indexlocation></indexentry>",
+      "<indexentry>k|see{a\nb}\n<indexlocation>1</indexlocation></indexentry>",
+  };
+  temp_dir dir;
+  dir.write("first.xml", "<index>\n\n");
+  for (const std::string& text : spanning) {
+    const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n') + 2);
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
+      for (size_t block_end : {0, 8191}) {
+        const std::string input = std::string(block_end, 'x') + with_line_ends(text + "\n", line_end) + entry("a@b@");
+        const std::string where = text + " " + testing::PrintToString(line_end) + " " + std::to_string(block_end);
+        EXPECT_EQ(run_mx2xindy(input).err, "line " + line + ": multiple @'s\n") << where;
+        dir.write("second.xml", input);
+        EXPECT_EQ(run_in(dir, {"first.xml", "second.xml"}, "").err,
+                  "mx2xindy: second.xml:" + line + ": multiple @'s\n") << where;
+      }
+    }
+  }
 }
 
 }  // namespace

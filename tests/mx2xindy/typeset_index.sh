@@ -27,12 +27,12 @@ cp "$here/typeset_index.xml" .
   mx2xindy_status=$?
 [ "$mx2xindy_status" -eq 1 ] || fail "mx2xindy ended with status $mx2xindy_status, not 1"
 diff -u - mx2xindy.err <<'END' || fail "mx2xindy reported other slips"
-mx2xindy: typeset_index.xml:20: empty last key level left out
-mx2xindy: typeset_index.xml:21: text after the cross-reference left out
-mx2xindy: typeset_index.xml:30: empty key level: entry left out
-mx2xindy: typeset_index.xml:31: empty key level: entry left out
-mx2xindy: typeset_index.xml:32: empty sort key: entry left out
-mx2xindy: typeset_index.xml:33: empty cross-reference target: entry left out
+mx2xindy: typeset_index.xml:22: empty last key level left out
+mx2xindy: typeset_index.xml:23: text after the cross-reference left out
+mx2xindy: typeset_index.xml:32: empty key level: entry left out
+mx2xindy: typeset_index.xml:33: empty key level: entry left out
+mx2xindy: typeset_index.xml:34: empty sort key: entry left out
+mx2xindy: typeset_index.xml:35: empty cross-reference target: entry left out
 END
 
 xindy -C utf8 -M "$build/lib/mx2xindy.xdy" -I xindy -o index-utf8.ind -t index.ilg index.raw \

@@ -8,6 +8,7 @@
 
 #include "program_runner.h"
 #include "temp_dir.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ std::vector<std::string> complaint_lines(const std::string& text) {
 
 // The text marks around the printed sort keys, which mxrplent takes out.
 std::string without_text_marks(std::string text) {
-  for (const char* mark : {"\xc2\x98", "\xc2\x9c"})
-    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 2);
+  for (const std::string& mark : {start_text, end_text})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
   return text;
 }
 

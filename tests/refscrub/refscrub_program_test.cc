@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -83,8 +84,8 @@ TEST(RefscrubAccents, EveryFormWithAndWithoutBrace) {
 TEST(RefscrubAccents, LetterCommandsAndFormsWithoutARule) {
   expect_all({
       // TeX skips the blanks after a control word.
-      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6;OE&#xd8;&#xdf;&#xe6;oe&#xf8;"},
-      {"\\AE{} \\OE{} \\O{} \\ss{} \\ae{} \\oe{} \\o", "&#xc6; OE &#xd8; &#xdf; &#xe6; oe &#xf8;"},
+      {"\\AE \\OE \\O \\ss \\ae \\oe \\o", "&#xc6;&#x152;&#xd8;&#xdf;&#xe6;&#x153;&#xf8;"},
+      {"\\AE{} \\OE{} \\O{} \\ss{} \\ae{} \\oe{} \\o", "&#xc6; &#x152; &#xd8; &#xdf; &#xe6; &#x153; &#xf8;"},
       {"\\OEx\\Ox", "OExOx"},  // whole control words, unknown ones
       {"\\\"y \\~e \\rb", "&#xff; &#x1ebd; rb"},
       {"\\c c \\' e", "&#xe7; &#xe9;"},  // a blank before the argument
@@ -109,7 +110,7 @@ TEST(RefscrubAccents, EveryAccentInEveryForm) {
       // accents on accents, and on digits (Miller indices)
       {"\\'{\\\"u} Vi\\^{\\d e}t \\'{\\=x} (11\\=22)", "&#x1d8; Vi&#x1ec7;t x&#x304;&#x301; (112&#x304;2)"},
       {"\\textcommabelow{s} \\textcommabelow T", "&#x219; &#x21a;"},
-      {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; oe&#x328;"},
+      {"\\t{oo} \\d{x} \\k\\oe", "o&#x361;o x&#x323; &#x153;&#x328;"},
       {"\\'{} \\~{} \\^{} \\v{} \\c{}", "&#xb4; ~ ^ &#x2c7; &#xb8;"},
       {"\\'{ex} \\v\\alpha", "&#xe9;x alpha"},
       // The brace the accent opened and left open closes a group of its own.
@@ -146,6 +147,8 @@ TEST(RefscrubControlWords, SymbolsWordsAndLogos) {
        "a b&#x2009;c&#x2005;d&#x205f;ef&#x2003;g&#x2003;&#x2003;h. ij"},
       {"\\TeX\\ \\LaTeX\\ \\LaTeXe\\ \\BibTeX\\ \\MF\\ \\MP\\ \\AmS",
        "TeX LaTeX LaTeX2&#x3b5; BibTeX METAFONT MetaPost AMS"},
+      // TUGboat's
+      {"\\TUB, \\tubissue 12(2), Robert W. \\Mc Gaffey", "TUGboat, TUGboat&#160;12(2), Robert W. McGaffey"},
   });
 }
 
@@ -157,7 +160,13 @@ TEST(RefscrubControlWords, StylesSwitchesAndCommandsThatVanish) {
       {"{\\em x} {\\tt x} \\bf x {\\itshape\\bfseries x} {\\Huge x}\\tiny{} y",
        "<em>x</em> x x <em>x</em> x y"},
       {"DVIto\\kern-.15em VDU a\\kern.2em b a\\hspace{1em}b\\vspace*{2pt}c", 
-       "DVIto VDU a<span width=\"0.2em\"/> b abc"},
+       "DVItoVDU a<span width=\"0.2em\"/>b abc"},
+      // TeX's box shifts: the box stays, the length goes
+      {"X\\kern-.14em\\lower.5ex\\hbox{T}\\raise 0.2ex\\hbox{S} \\raise x \\moveleft1pt\\hbox{y}", "XTS raise x y"},
+      // fonts of plain TeX's naming: a size and a shape, in either order
+      {"{\\ninesmc Keynote:} {\\SMC SGML} {\\tenrm a}\\sevenbf b {\\slnine GUT} {\\sltt DVI}",
+       "Keynote: SGML ab <em>GUT</em> <em>DVI</em>"},
+      {"\\TeXworks 0.4 \\nine x \\tenth y \\rmten z", "TeXworks 0.4 nine x tenth y z"},
       {"see \\cite{book-full}, \\cite[p.~5]{a}\\ref{b}\\label{c}\\index{d{e}f}.", "see , ."},
       {"\\begin{itemize}\\item a\\item b\\end{itemize}", " a b"},
       {"\\path|a~b--c| \\verb+x<y&z+ \\path{a{b}~}", "a~b--c x&lt;y&amp;z a{b}~"},
@@ -187,6 +196,8 @@ TEST(RefscrubVerbatim, MathAndUrls) {
       {"\\url{http://a.org/~u/a--b?x=1&y=<2>}", "<url>http://a.org/~u/a--b?x=1&amp;y=&lt;2&gt;</url>"},
       // escaped characters in a URL are the characters, as hyperref sets them
       {"\\url{a\\%27\\#b\\_c\\&d\\~e\\$f}", "<url>a%27#b_c&amp;d~e$f</url>"},
+      // a URL's line as BibTeX ends it in a .bbl, with a comment
+      {"\\url{http://x.org/am%\n  sldoc.pdf?a=50%}", "<url>http://x.org/amsldoc.pdf?a=50%</url>"},
       {"$\\%\\&$ \\path{a\\_b}", "<m>{}\\%\\&amp;</m> a&#x5c;_b"},
       {"\\ensuremath{\\alpha_{1}}", "<m>{}\\alpha_{1}</m>"},
       {"$x~--\\'e$", "<m>{}x~--\\'e</m>"},
@@ -232,15 +243,15 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"Vn\\textsuperscript{o}5", "V&#x2116;5"},
       {"n\\textsuperscript{a}", "n<sup>a</sup>"},
       // only \kern.2em itself; \kernx is a word of its own
-      {"a\\kern.2em b\\kern 2em c\\kern0.2em d\\kernx2em e\\kern-2em", "a<span width=\"0.2em\"/> b c dkernx2em e"},
+      {"a\\kern.2em b\\kern 2em c\\kern0.2em d\\kernx2em e\\kern-2em", "a<span width=\"0.2em\"/>bcdkernx2em e"},
       {"a\\relax b", "ab"},
       {"x$^{\\mbox{\\scriptsize th}}$ end", "x<sup>th</sup> end"},
       {"2ed\\raise1ex\\hbox{\\underbar{\\scriptsize \\'on}}", "2ed<sup><u>&#xf3;n</u></sup>"},
       {"Seed\\raise1ex\\hbox{\\underbar{\\scriptsize\n\\'on}}", "Seed<sup><u>&#xf3;n</u></sup>"},
       {raise_prefix + "\n\ta}}", "&#xaa;"},
       {raise_prefix + " \t o}}", "&#xba;"},
-      {raise_prefix + "o}}", "raise1exscriptsizeo"},  // at least one blank
-      {raise_prefix + "\r\no}}", "raise1ex\r\no"},
+      {raise_prefix + "o}}", "scriptsizeo"},  // at least one blank
+      {raise_prefix + "\r\no}}", "&#xba;"},
       {"\\aa{\\v s}", "&#xe5;&#x161;"},
       {"pp.~5", "pp.&#160;5"},
       {"\\#1", "#1"},
@@ -250,7 +261,7 @@ TEST(RefscrubRules, EachRuleOfTheRest) {
       {"a\"=b", "a-b"},
       {"hy\\-phen", "hyphen"},
       {"a%\nb", "ab"},
-      {"a%\r\nb", "a%\r\nb"},
+      {"a%\r\nb", "ab"},
       {"a% note\nb", "a% note\nb"},
       {"\\mbox{x}", "x"},
       {"\\textit{x}\\\\y", "<em>x</em> y"},
@@ -410,6 +421,15 @@ TEST(RefscrubControlWords, UnknownCommandsAndTheExportersCommands) {
       {"{\\tt\\char`\\\\let} \\char\"41\\char65 {\\tt\\bs x} \\dante{} {\\string:} {\\KOMAScript}",
        "&#x5c;let AA &#x5c;x DANTE : KOMA-Script"},
       {"{\\noop{isozaki}Iso}zaki G\\a'el", "Isozaki G&#xe9;l"},
+      // the arguments of LaTeX's own that are no text: colours, links, widths, options
+      {"\\textbf{\\color{red}Journal} \\textcolor[rgb]{1,0,0}{x} \\hyperlink{a}{b} \\parbox[t]{3cm}{p}",
+       "Journal x b p"},
+      {"\\raisebox{1pt}{r} \\makebox[2cm]{m} \\foo[opt]{arg} \\item[a] b", "r m arg  [a] b"},
+      // NASA ADS writes journals as AASTeX's macros
+      {"\\apj, \\mnras, \\aap{} and \\araa", "ApJ, MNRAS, A&amp;A and ARA&amp;A"},
+      // babel's numero, the AMS switch to Cyrillic transliteration, TS1's and biblatex's signs
+      {"{\\No}~4 \\no6 {\\cyr Doklady} Taupin{\\textsuperscript{\\textdied}} 41\\bibrangedash 56",
+       "&#x2116;&#160;4 &#x2116;6 Doklady Taupin<sup>&#x2020;</sup> 41&#x2013;56"},
   });
 }
 
@@ -419,6 +439,9 @@ TEST(RefscrubQuotes, QuotesAndShorthands) {
       // an apostrophe in a word, or with no quote open, stays
       {"`Don't' d'Entreprise Jones' '90s", "&#x2018;Don't&#x2019; d'Entreprise Jones' '90s"},
       {"\"`Anf\\\"uhrung\"' \"=", "&#x201e;Anf&#xfc;hrung&#x201c; -"},
+      // babel's umlauts and sz inside a word; a quote before a word stays
+      {"Pr\"ufung D\"usseldorf Gro\"s \"Ubel\"O \u00e4\"o \"uber \"Abc\" x\"y",
+       "Pr&#xfc;fung D&#xfc;sseldorf Gro&#xdf; \"Ubel&#xd6; \u00e4&#xf6; \"uber \"Abc\" x\"y"},
   });
 }
 
@@ -455,7 +478,7 @@ TEST(RefscrubScanner, EmptyInputNulAndEndOfInput) {
   expect_all({
       {"", ""},
       {"x\\kern.2e", "x.2e"},
-      {raise_prefix + "  ", "raise1ex"},
+      {raise_prefix + "  ", ""},
   });
   expect_unclosed({{"x$^{\\mbox{\\scripts", "x<m>{}^{\\mbox{\\scripts</m>",
                     "refscrub: line 1: unclosed m at end of input\n"}});
@@ -483,6 +506,7 @@ TEST(RefscrubScanner, PlainRunsAcrossTheEndOfABlock) {
       {"ed" + raise_prefix + " \\'on}}", "ed<sup><u>&#xf3;n</u></sup>"},
       {"n\\textsuperscript{o}", "&#x2116;"},
       {"ed\\'e", "ed&#xe9;"},
+      {"Pr\"ufung", "Pr&#xfc;fung"},
   };
   const std::string words = "Gauss and Green, linear functions 1984end. ";
   temp_dir dir;
@@ -514,8 +538,6 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
   const std::string too_large = "token too large, exceeds YYLMAX\n";
   const std::string overflow =
       "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
-  // The blanks after \scriptsize are skipped, as TeX does.
-  const std::string missed = "raise1ex";
   // The prefix is 36 bytes: 36 + 8153 + 3 is the first match of 8192.
   const std::vector<limit_case> cases = {
       {8153 - 1, "a}}", 0, "", "x&#xaa;\n"},
@@ -523,7 +545,7 @@ TEST(RefscrubScanner, MatchAndLookaheadLimits) {
       {8153 - 6, "\\'on}}", 0, "", "xed<sup><u>&#xf3;n</u></sup>\n"},
       {8153 - 5, "\\'on}}", 2, too_large, "x"},
       // A failed match backs up to the backslash: 36 + 16346 + 1 bytes seen.
-      {16346, "b", 0, "", "x" + missed + "b\n"},
+      {16346, "b", 0, "", "xb\n"},
       {16347, "b", 2, overflow, "x"},
       {100000, "a}}", 2, overflow, "x"},
   };
@@ -658,6 +680,53 @@ TEST(RefscrubInput, MessagesNameTheFileAndItsLine) {
   options.args = {};
   options.input = "a\nb \\emph{c}\nx\n\n\\emph{y";
   EXPECT_EQ(run_program(REFSCRUB_PATH, options).err, "refscrub: line 5: unclosed em at end of input\n");
+}
+
+std::string with_line_ends(const std::string& text, const std::string& line_end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? line_end : std::string(1, c);
+  return out;
+}
+
+// TeX ends a line at CR LF, at a CR alone and at LF: a .bib file written
+// on Windows gives what the same file with LF gives.
+TEST(RefscrubLines, CrLfAndCrAreLineEnds) {
+  const std::string text =
+      "a %\n\\emph\n{b} \\TeX\nc \\cite{k\n} \\foo\n{d}\\\\\n\\'\n{e}\n\n$x\ny$ \\url{u\nv}";
+  const std::string out = scrub(text);
+  ASSERT_EQ(out, "a <em>b</em> TeXc  d \n&#xe9;\n\n<m>{}x\ny</m> <url>u\nv</url>\n");
+  for (const char* line_end : {"\r\n", "\r"}) EXPECT_EQ(scrub(with_line_ends(text, line_end)), out);
+}
+
+// Every line end counts wherever a rule takes it, alone or inside a long
+// match, and where a block of the input ends: an element opened after
+// each of these is reported on its own line.
+TEST(RefscrubLines, MessagesNameTheLineOfTheElement) {
+  const std::string spanning[] = {
+      "\\emph\n{a\nb}", "$a\nb$", "\\url{a\\%\nb}", "\\cite{a\n}", "\\ifmmode a\n\\else b\n\\fi", "\\'\n{e}",
+      "\\foo\n{x\ny}", "\\TeX\n\nx", "\\\\\n", "a\\\nb", "%\n", "\\kern\n2pt", "\\char\n65", "\\bibitem\n[a]\n{k}",
+      "\\begin{thebibliography}\n{9}", "\\newcommand\n{\\x}\n{y}", "\\verb|a\n",
+      "\\expandafter\n\\ifx\n\\csname x\\endcsname\\fi", "ed\\raise1ex\\hbox{\\underbar{\\scriptsize\n\\'on}}",
+  };
+  temp_dir dir;
+  dir.write("first.bib", "x\n\n");
+  for (const std::string& text : spanning) {
+    const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n') + 2);
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
+      for (size_t block_end : {0, 8191}) {
+        const std::string input = std::string(block_end, 'y') + with_line_ends(text + " \n", line_end) + "\\emph{z";
+        const std::string where = text + " " + testing::PrintToString(line_end) + " " + std::to_string(block_end);
+        EXPECT_EQ(run_program(REFSCRUB_PATH, input).err, "refscrub: line " + line + ": unclosed em at end of input\n")
+            << where;
+        dir.write("second.bib", input);
+        run_options options;
+        options.working_dir = dir.path();
+        options.args = {"first.bib", "second.bib"};
+        EXPECT_EQ(run_program(REFSCRUB_PATH, options).err,
+                  "refscrub: second.bib:" + line + ": unclosed em at end of input\n") << where;
+      }
+    }
+  }
 }
 
 }  // namespace
