@@ -41,6 +41,9 @@ for run in 1 2 3; do
   # The box after the bold word.
   grep -a -A4 '^> \\box0=' doc.log | grep -a -q '^\.\\T5/lmr/m/n/' ||
     fail "Vietnamese after \\textbf is not upright"
+  grep -a -A4 '^> \\box2=' doc.log | tr -d '\n' |
+    grep -a -q '\.\\OT1/lmr/bx/n/10 0\.\\OT1/lmss/m/n/10 0' ||
+    fail "\\mathbf and \\mathsf after formulas that fill the math families are not bold and sans serif"
 done
 pdffonts doc.pdf | grep -q 'SFBX' || fail "no bold Cyrillic font"
 text=$(pdftotext doc.pdf - | tr -s ' \n' '  ')
