@@ -6,6 +6,7 @@
 
 #include "region_marks.h"
 #include "status_stack.h"
+#include "utf8.h"
 
 // What a delimiter does: the region it opens or closes.
 struct mark_action {
@@ -24,6 +25,12 @@ constexpr mark_action mark_action_of(int code) {
     case end_text_math_delimiter: return {true, false, status::text_math};
     default: return {};
   }
+}
+
+// Whether the two bytes `lead` and `second` are a region mark.
+constexpr bool is_region_mark(unsigned char lead, unsigned char second) {
+  return lead == region_mark_lead && is_continuation(second) &&
+         mark_action_of(add_continuation(lead_bits(lead, 2), second)).is_mark;
 }
 
 // Opening `region` where `top` is open is reported: text math belongs

@@ -6,10 +6,17 @@
 
 namespace {
 
-// Most numbers follow the Dingbats block from U+2701 on; the circled
-// digits live elsewhere, and these fourteen have older homes in Unicode.
-constexpr int dingbats_offset = 0x26E0;
+// The numbers follow the Dingbats block as Adobe maps Zapf Dingbats to
+// Unicode: 33 to 126 from U+2701 on, 161 to 254 from U+2761 on. The
+// circled digits live elsewhere, and these fourteen have older homes in
+// Unicode. 127 to 160 and 240 are no character, and no glyph of pifont's
+// font.
+constexpr int low_offset = 0x26E0;
+constexpr int high_offset = 0x26C0;
+constexpr int first_high = 161;
 constexpr int circled_digits_offset = 0x23B4;
+
+constexpr bool has_character(int n) { return n <= 126 || (n >= first_high && n != 240); }
 
 struct moved_dingbat {
   int number;
@@ -23,21 +30,28 @@ constexpr moved_dingbat moved_dingbats[] = {
 };
 
 constexpr int code_point_of(int n) {
+  if (n < first_dingbat || n > last_dingbat || !has_character(n)) return 0;
   if (n >= 172 && n <= 181) return n + circled_digits_offset;
   for (const moved_dingbat& moved : moved_dingbats)
     if (moved.number == n) return moved.code_point;
-  return n + dingbats_offset;
+  return n + (n >= first_high ? high_offset : low_offset);
 }
 
 // The macros are made while compiling, so that starting costs nothing.
-constexpr int dingbat_count = last_dingbat - first_dingbat + 1;
+constexpr int count_dingbats() {
+  int count = 0;
+  for (int n = first_dingbat; n <= last_dingbat; ++n) count += has_character(n) ? 1 : 0;
+  return count;
+}
+constexpr int dingbat_count = count_dingbats();
 constexpr std::string_view ding_open = "\\ding{";
 
 constexpr size_t macro_length(int n) { return ding_open.size() + (n >= 100 ? 3 : 2) + 1; }
 
 constexpr size_t all_macros_length() {
   size_t total = 0;
-  for (int n = first_dingbat; n <= last_dingbat; ++n) total += macro_length(n);
+  for (int n = first_dingbat; n <= last_dingbat; ++n)
+    if (has_character(n)) total += macro_length(n);
   return total;
 }
 
@@ -47,6 +61,7 @@ constexpr macro_text make_macro_text() {
   macro_text text{};
   size_t at = 0;
   for (int n = first_dingbat; n <= last_dingbat; ++n) {
+    if (!has_character(n)) continue;
     for (char c : ding_open) text[at++] = c;
     if (n >= 100) text[at++] = static_cast<char>('0' + n / 100);
     text[at++] = static_cast<char>('0' + n / 10 % 10);
@@ -61,9 +76,10 @@ constexpr macro_text all_macros = make_macro_text();
 constexpr std::array<code_macro, dingbat_count> make_dingbat_macros() {
   std::array<code_macro, dingbat_count> macros{};
   size_t at = 0;
+  size_t next = 0;
   for (int n = first_dingbat; n <= last_dingbat; ++n) {
-    macros[n - first_dingbat] = {code_point_of(n),
-                                 std::string_view(all_macros.data() + at, macro_length(n))};
+    if (!has_character(n)) continue;
+    macros[next++] = {code_point_of(n), std::string_view(all_macros.data() + at, macro_length(n))};
     at += macro_length(n);
   }
   std::sort(macros.begin(), macros.end(),

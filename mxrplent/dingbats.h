@@ -10,7 +10,8 @@
 inline constexpr int first_dingbat = 33;
 inline constexpr int last_dingbat = 254;
 
-// The code point of dingbat number n, for n from 33 to 254.
+// The code point of dingbat number n, for n from 33 to 254; 0 for the
+// numbers that are no character (127 to 160, 240).
 int dingbat_code_point(int n);
 
 // Every dingbat's code point with its macro "\ding{n}", in ascending

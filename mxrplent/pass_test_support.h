@@ -58,6 +58,10 @@ inline code_point_map make_table() {
   table[0x153].latex_macro = "\\oe";
   table[0x2C27].latex_macro = "ab";
   table[0x2C28].latex_macro = "${}";
+  // Combining marks: an acute, a dot below, and one with another form.
+  table[0x301].latex_macro = "\\mxmark{0301}{\\'}";
+  table[0x323].latex_macro = "\\mxmark{0323}{\\d}";
+  table[0x308].latex_macro = "\\mxchar{0308}{\\textasciidieresis}";
   add_dingbat_macros(table);
   return table;
 }

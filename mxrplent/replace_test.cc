@@ -69,6 +69,17 @@ code_point_map make_table() {
   add(0xE007, "x{}");
   add(0xE008, "ab");
   add(0xE009, "");
+  add(0xE00A, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}");
+  add(0xE00B, "\\ifmmode\\mathrm{B}\\else\\textBeta\\fi{}");
+  add(0xE00C, "\\ifmmode{o}\\else\\textomicron\\fi{}");
+  add(0xE00D, "\\ifmmode\\ifx ab\\else c\\fi\\else d\\fi{}");
+  add(0xE00E, "\\ifmmodex\\else y\\fi{}");
+  add(0xE00F, "$\\mathord{\\mxchar{1D401}{\\mathbf{B}}}${}");
+  add(0xE010, "$\\mathrel{\\mxchar{219D}{\\rightsquigarrow}}${}");
+  add(0x301, "\\mxmark{0301}{\\'}");
+  add(0x323, "\\mxmark{0323}{\\d}");
+  add(0x308, "\\mxchar{0308}{\\textasciidieresis}");
+  add(0x10400, "\\DESERETLONGI{}");
   add(0xFFFD, "\\replacechar ");
   return table;
 }
@@ -257,6 +268,50 @@ TEST(HandleUnicode, AdaptsMacrosToMathInTheOrderOfTheTests) {
   });
 }
 
+// In a math region a macro before the character (\hat, ^) takes it as
+// one argument: the math branch of an \ifmmode form, braced when it is
+// more than one token, and a \mathord form as its group, both ordinary
+// symbols as before; a relation keeps its class. Elsewhere the forms stay.
+TEST(HandleUnicode, InMathRegionsACharacterIsOneArgument) {
+  expect_cases({
+      {utf8(0xE00A) + "x", status::math, "\\Lambda", "", "x"},
+      {utf8(0xE00B), status::math, "{\\mathrm{B}}", "", ""},
+      {utf8(0xE00C), status::math, "{o}", "", ""},
+      {utf8(0xE00D), status::math, "{\\ifx ab\\else c\\fi}", "", ""},
+      {utf8(0xE00E), status::math, "\\ifmmodex\\else y\\fi{}", "", ""},
+      {utf8(0xE00F), status::math, "{\\mxchar{1D401}{\\mathbf{B}}}", "", ""},
+      {utf8(0xE010), status::math, "\\mathrel{\\mxchar{219D}{\\rightsquigarrow}}", "", ""},
+      {utf8(0xE00A), status::text_math, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}", "", ""},
+      {utf8(0xE00F), status::text_math, "\\ensuremath{\\mathord{\\mxchar{1D401}{\\mathbf{B}}}}", "",
+       ""},
+      {utf8(0xE00A) + " ", status::text, "\\ifmmode\\Lambda\\else\\textLambda\\fi{}", "", " "},
+  });
+}
+
+// A letter with combining marks after it is one character: it goes under
+// their accents, in text; a mark with no letter before it stands alone.
+TEST(HandleUnicode, ALetterTakesTheCombiningMarksAfterIt) {
+  const std::string acute = utf8(0x301), dot = utf8(0x323);
+  for (status region : {status::outside, status::text}) {
+    expect_cases({
+        {"e" + acute + "x", region, "\\mxcomb{00650301}{\\'}{e}", "", "x"},
+        {"e" + dot + acute + " ", region, "\\mxcomb{006503230301}{\\d\\'}{e}", "", " "},
+        {"\xc3\xa9" + acute, region, "\\mxcomb{00E90301}{\\'}{\xe9}", "", ""},
+        {utf8(0x2026) + acute, region, "\\mxcomb{20260301}{\\'}{\\ldots}", "", ""},
+        {utf8(0x10400) + acute, region, "\\mxcomb{D801DC000301}{\\'}{\\DESERETLONGI}", "", ""},
+        {acute + "e", region, "\\mxmark{0301}{\\'}", "", "e"},
+        // Not a letter, a math-only macro, a mark of another form.
+        {"1" + acute, region, "1", "", acute},
+        {utf8(0x3B1) + acute, region, region == status::text ? "$\\alpha${}" : "\\ensuremath{\\alpha}", "",
+         acute},
+        {"e" + utf8(0x308), region, "e", "", utf8(0x308)},
+        {"e\xcc", region, "e", "", "\xcc"},
+    });
+  }
+  for (status region : {status::math, status::text_math})
+    expect_cases({{"e" + acute, region, "e", "", acute}});
+}
+
 TEST(EndsInControlWord, NeedsLettersAfterABackslashThatIsNoControlSymbol) {
   const std::pair<const char*, bool> cases[] = {
       {"\\oe", true},         {"x\\a", true},        {"\\\\\\ab", true},
@@ -287,6 +342,16 @@ TEST(HandleUnicode, EmptyGroupBecomesABlankBeforeAnythingButWhiteSpace) {
         {utf8(0x2701) + "x", region, "\\ding{33}", "", "x"},
     });
   }
+  // Region marks write nothing: what follows them decides.
+  const std::string end = end_text, start = start_text, math = start_math;
+  expect_cases({
+      {utf8(0x2026) + end + " x", status::text, "\\ldots{}", "", end + " x"},
+      {utf8(0x2026) + end + start + "\n", status::text, "\\ldots{}", "", end + start + "\n"},
+      {utf8(0x2026) + end + "x", status::text, "\\ldots ", "", end + "x"},
+      {utf8(0x2026) + math + end, status::text, "\\ldots{}", "", math + end},
+      {utf8(0x2026) + "\xc2\xa1 ", status::outside, "\\ldots ", "", "\xc2\xa1 "},
+      {utf8(0x2026) + "\xc2", status::outside, "\\ldots ", "", "\xc2"},
+  });
 }
 
 // A macro for math mode alone works where it stands: bare in math, as it

@@ -92,6 +92,19 @@ TEST(ProcessTexFile, AMacroNeverRunsIntoALetter) {
   });
 }
 
+// A region mark writes nothing: the blank after it follows the macro and
+// must not be swallowed by it.
+TEST(ProcessTexFile, AMacroBeforeRegionMarksKeepsItsGroupBeforeTheBlankAfterThem) {
+  const std::string ldots = utf8(0x2026);
+  expect_written({
+      {start_text + ldots + end_text + " x", "\\ldots{} x"},
+      {start_text + ldots + end_text + start_text + end_text + "\n", "\\ldots{}\n"},
+      {start_text + ldots + end_text + "x", "\\ldots x"},
+      {start_text + ldots + end_text + start_math + ldots, "\\ldots \\text{\\ldots{}}"},
+      {start_text + ldots + end_text, "\\ldots{}"},
+  });
+}
+
 TEST(ProcessTexFile, TextMathRegionsGiveMathMacrosMathModeOfTheirOwn) {
   const std::string partial = utf8(0x2202);
   expect_written({

@@ -63,3 +63,12 @@ inline int decode_in_hand(const unsigned char* in, size_t& length) {
   length = static_cast<size_t>(count);
   return code;
 }
+
+// The combining diacritical marks, U+0300 to U+036F, which the letter
+// before them takes.
+constexpr bool is_combining_mark(int code) { return code >= 0x300 && code <= 0x36F; }
+
+// Whether `byte` may begin one: it begins all of them and a few others.
+constexpr bool may_begin_combining_mark(unsigned char byte) { return (byte & 0xFE) == 0xCC; }
+static_assert(lead_bits(0xCC, 2) << 6 == 0x300 && ((lead_bits(0xCD, 2) << 6) | 0x3F) >= 0x36F,
+              "the combining marks begin with another byte");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "byte_io.h"
+#include "utf8.h"
 
 // What writing a form alone needs, kept for the pass: made anew for each
 // form, its buffers and stack cost more than the rest of a 10 KB document.
@@ -47,6 +48,7 @@ bool written_macros::write_alone(int code, status region, char next, macro_looku
 
 const written_macros::form* written_macros::find_first(int code, size_t kind,
                                                       macro_lookup& macros) {
+  if (kind == form_kinds::none) return nullptr;
   uint16_t& learnt_at = slots_[slot_of(code)];
   if (learnt_at == 0) learnt_at = learn(code, macros);
   macro& slot = learnt_[learnt_at - 1];
@@ -62,8 +64,9 @@ uint16_t written_macros::learn(int code, macro_lookup& macros) {
   if (learnt_.empty()) learnt_.reserve(256);
   macro& slot = learnt_.emplace_back();
   slot.code = code;
-  // A character without a macro is reported at every occurrence.
-  slot.has_macro = !macros.find(code).empty();
+  // A character without a macro is reported at every occurrence; a
+  // combining mark goes with the letter before it.
+  slot.has_macro = !macros.find(code).empty() && !is_combining_mark(code);
   return static_cast<uint16_t>(learnt_.size());
 }
 

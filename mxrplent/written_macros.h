@@ -9,6 +9,7 @@
 #include "delimiters.h"
 #include "region_kinds.h"
 #include "replace.h"
+#include "utf8.h"
 
 // The kinds of place that give a character's macro its forms: one for
 // each region kind in math, two for each other (before white space and
@@ -42,21 +43,41 @@ constexpr std::array<place, kinds> make_places() {
 // Each kind of place, at its own index.
 inline constexpr std::array<place, kinds> places = make_places();
 
-// The index of a place by its region and whether white space follows.
-constexpr std::array<uint8_t, 2 * region_kind_count> make_index() {
-  std::array<uint8_t, 2 * region_kind_count> index{};
+// What the byte after a character is, for its form: anything else, white
+// space, or the lead of a combining mark, before which no form is kept
+// (the letter goes to write_code_point, which takes the marks).
+enum next_byte : uint8_t { other_byte, white_space, mark_lead, next_byte_kinds };
+
+constexpr std::array<uint8_t, 256> make_next_bytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (int byte = 0; byte < 256; ++byte)
+    bytes[byte] = may_begin_combining_mark(static_cast<unsigned char>(byte)) ? mark_lead
+                  : is_white_space(byte)                                    ? white_space
+                                                                             : other_byte;
+  return bytes;
+}
+
+inline constexpr std::array<uint8_t, 256> next_bytes = make_next_bytes();
+
+// No form has this index.
+inline constexpr uint8_t none = kinds;
+
+// The index of a place by its region and the byte after the character.
+constexpr std::array<uint8_t, next_byte_kinds * region_kind_count> make_index() {
+  std::array<uint8_t, next_byte_kinds * region_kind_count> index{};
+  for (uint8_t& kind : index) kind = none;
   for (size_t kind = 0; kind < kinds; ++kind) {
-    const size_t at = index_of(places[kind].region) * 2;
+    const size_t at = index_of(places[kind].region) * next_byte_kinds;
     if (traits_of(places[kind].region).in_math) {
-      index[at] = index[at + 1] = static_cast<uint8_t>(kind);
+      index[at + other_byte] = index[at + white_space] = static_cast<uint8_t>(kind);
     } else {
-      index[at + (places[kind].before_space ? 1 : 0)] = static_cast<uint8_t>(kind);
+      index[at + (places[kind].before_space ? white_space : other_byte)] = static_cast<uint8_t>(kind);
     }
   }
   return index;
 }
 
-inline constexpr std::array<uint8_t, 2 * region_kind_count> index_by_region_and_space =
+inline constexpr std::array<uint8_t, next_byte_kinds * region_kind_count> index_by_region_and_next =
     make_index();
 
 }  // namespace form_kinds
@@ -82,14 +103,15 @@ class written_macros {
     // A letter written next needs a space before it.
     bool ends_in_control_word = false;
   };
-  // Which form a character takes in `region` before the byte `next`.
-  // A table, not branches: what follows a character comes in no order.
+  // Which form a character takes in `region` before the byte `next`; no
+  // form's index before a combining mark. Tables, not branches: what
+  // follows a character comes in no order.
   static constexpr size_t form_index(status region, unsigned char next) {
-    return form_kinds::index_by_region_and_space[index_of(region) * 2 +
-                                                 (is_white_space(next) ? 1 : 0)];
+    return form_kinds::index_by_region_and_next[index_of(region) * form_kinds::next_byte_kinds +
+                                                form_kinds::next_bytes[next]];
   }
   static constexpr size_t kinds = form_kinds::kinds;
-  static_assert(kinds <= 8, "a macro's learnt and fits keep one bit a kind");
+  static_assert(kinds < 8, "a macro's learnt and fits keep one bit a kind, and one for none");
 
   struct macro {
     int code = -1;

@@ -12,7 +12,7 @@ tex_packages=$(sed 's/#.*//' "$root/packaging/recommends.txt")
 # Making the Debian package and checking it as a user meets it.
 package_packages="$build_packages dpkg-dev file"
 test_packages="$package_packages python3 libxml2-utils groff-base lintian poppler-utils $tex_packages
-  texlive-bibtex-extra texlive-luatex fonts-stix fonts-freefont-otf"
+  texlive-bibtex-extra texlive-luatex fonts-stix fonts-freefont-otf fonts-dejavu-core"
 demo_packages="$build_packages libxml2-utils $tex_packages"
 # Cross-building for arm64 and running it under emulation; libc6:arm64
 # gives qemu the dynamic loader that matches the arm64 C library.

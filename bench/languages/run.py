@@ -6,7 +6,8 @@ Usage: run.py CORPUS_DIR BUILD_DIR WORK_DIR [JOBS]
 Routes:
   mxrplent  prose in text regions, formulas in math regions, \\text{} in
             them in text math regions; mxrplent with a table that mxcrent
-            builds from the working tree's data; the README's preamble
+            builds from the working tree's data; the README's preamble and
+            amsmath, which the formulas use and marlix.sty does not load
   utf8      the UTF-8 source with LaTeX's utf8 inputenc, fontenc LGR, T2A,
             T1, and what a user adds for the script (babel, textalpha, T5)
   iconv     iconv -f UTF-8 -t ISO-8859-1//TRANSLIT, latin1 inputenc, T1
@@ -152,8 +153,10 @@ class Library:
         self.lines = sum(1 for _ in open(os.path.join(self.dir, "mxents.txt"), "rb"))
 
 
-def typeset(work, name, source, route, lib, preamble):
-    """Writes NAME.tex for the route, runs pdfLaTeX once; returns the facts."""
+def typeset(work, name, source, route, lib, preamble, record=None):
+    """Writes NAME.tex for the route, runs pdfLaTeX once, as a first run
+    or with marlix.sty's record of another run (`record`, a .mxl file);
+    returns the facts."""
     os.makedirs(work, exist_ok=True)
     doc = preamble + "\n\\tracinglostchars=1\n\\begin{document}\n" + source + "\n\\end{document}\n"
     facts = {"not_found": collections.Counter()}
@@ -172,9 +175,11 @@ def typeset(work, name, source, route, lib, preamble):
         data = doc.encode("utf-8")
     with open(os.path.join(work, name + ".tex"), "wb") as f:
         f.write(data)
-    for ext in (".pdf", ".log", ".aux"):
+    for ext in (".pdf", ".log", ".aux", ".mxl"):
         if os.path.exists(os.path.join(work, name + ext)):
             os.remove(os.path.join(work, name + ext))
+    if record and os.path.exists(record):
+        shutil.copy(record, os.path.join(work, name + ".mxl"))
     run(["pdflatex", "-interaction=nonstopmode", "-no-shell-escape", name + ".tex"], work, env,
         timeout=300)
     log = ""
@@ -293,7 +298,10 @@ def font_facts(work, preamble, font_ids, lib, route):
         enc, fam, ser, shape, size = fid.split("/")
         lines.append("\\usefont{%s}{%s}{%s}{%s}\\fontsize{%s}{%s}\\selectfont"
                      "\\typeout{@@F %d \\fontname\\font}" % (enc, fam, ser, shape, size, size, k))
-    facts = typeset(os.path.join(work, "fonts"), "fonts", "\n".join(lines), route, lib, preamble)
+    # marlix.sty loads an encoding when a character first needs it: the
+    # probe's record has this document load the same ones.
+    facts = typeset(os.path.join(work, "fonts"), "fonts", "\n".join(lines), route, lib, preamble,
+                    os.path.join(work, "probe.mxl"))
     tfm = {}
     for k, name in re.findall(r"@@F (\d+) (\S+)", facts["log"]):
         tfm[ids[int(k)]] = name.split(" ")[0]
@@ -400,7 +408,7 @@ def main():
 
     def preamble_of(doc, route):
         if route == "mxrplent":
-            return ours, "all"
+            return ours + "\n\\usepackage{amsmath}", "all"
         if route == "iconv":
             return ICONV_PREAMBLE, "all"
         return utf8_preamble(doc, dfu)

@@ -12,6 +12,7 @@
 
 #include "byte_io.h"
 #include "status_stack.h"
+#include "utf8.h"
 
 class macro_lookup;
 class written_macros;
@@ -67,6 +68,17 @@ inline constexpr const char* copier_target_variable = "MXRPLENT_TARGET";
 // that MXRPLENT_TARGET names. One that it names but that does not run
 // here is reported once, and the list is then the full one.
 const std::vector<copier_target>& chosen_copier_targets();
+
+// A combining mark at `mark` (its first byte) goes with the letter
+// before it, which a copier writes as one byte (an ASCII or a Latin-1
+// letter): how many input bytes that letter takes, from `begin` on; 0
+// when there is none. The copier hands the letter to handle_unicode.
+inline size_t letter_before_mark(const unsigned char* mark, const unsigned char* begin) {
+  if (!may_begin_combining_mark(*mark)) return 0;
+  if (mark - begin >= 1 && is_ascii_letter(mark[-1])) return 1;
+  if (mark - begin >= 2 && is_latin1_pair(mark[-2], mark[-1])) return 2;
+  return 0;
+}
 
 // The tail of every copier: plain ASCII, escapes and Latin-1 letters from
 // `done` on, a byte at a time, under the same contract.

@@ -74,7 +74,8 @@ std::string random_input(std::mt19937& random, size_t pieces) {
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
       "\x80", "\xbf", "\xf8", "\xff", "\xc3", "\xe2\x80", "\xf0\x9d", "\xf0\x9d\x90",
       "\xc0\x80", "\xed\xa0\x80", utf8(0x2202), utf8(0x153), utf8(0x2C27), utf8(0x2C28),
-      utf8(0x2427), utf8(0x2824), utf8(0x2C25), "\xef\xbb\xbf", "f", "("};
+      utf8(0x2427), utf8(0x2824), utf8(0x2C25), "\xef\xbb\xbf", "f", "(", utf8(0x301),
+      utf8(0x323), utf8(0x308), utf8(0x370), "\xcc"};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::string input;
   for (size_t i = 0; i < pieces; ++i) input += alphabet[pick(random)];
@@ -98,7 +99,8 @@ std::string dense_input(std::mt19937& random, size_t pieces) {
       "\xc2\xa0", "\xc2\x80", "\xc3", "\xc2", "\xc3\xc3\xa9", "\xc2\xc3", "\xc3 ",
       start_text, end_text, start_math, end_math, start_text_math, end_text_math,
       start_text + end_text, utf8(0x2026), utf8(0x3B1), "\xe2\x80", "\xe2", "\xf0\x9d\x90",
-      "\x80", "\xff", utf8(0x2202), utf8(0x153), "f", "\xef\xbb\xbf"};
+      "\x80", "\xff", utf8(0x2202), utf8(0x153), "f", "\xef\xbb\xbf", utf8(0x301),
+      utf8(0x323), "\xcd"};
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<size_t> plain_run(0, 20);
   std::string input;
@@ -122,7 +124,8 @@ TEST(Copier, DenseLettersAndDelimitersGoAsByteByByte) {
 TEST(Copier, EachPositionInABlockGoesAsByteByByte) {
   const std::string pieces[] = {"\xc3\xa9", "\xc2\xa1", start_text + "_" + end_text,
                                 start_math + utf8(0x2026) + end_math, "\xc3", "\xe2\x80",
-                                utf8(0x2026) + "x", end_text};
+                                utf8(0x2026) + "x", end_text, "e" + utf8(0x301),
+                                "\xc3\xa9" + utf8(0x323) + utf8(0x301), utf8(0x2026) + utf8(0x301)};
   for (const std::string& piece : pieces) {
     for (size_t offset = 0; offset < 140; ++offset) {
       std::string input = std::string(offset, 'p') + piece + std::string(offset % 67, 'q');

@@ -193,9 +193,10 @@ enum class block_end { next_block, handed_over, room_short };
 // The stop loop of one block: from `at.start`, the run of bytes up to the
 // next stop, copied whole from the packed bytes, then the character at the
 // stop, until the block ends, a character must go to handle_unicode (it
-// is at at.start then) or the room runs short.
+// is at at.start then; a letter before a combining mark goes back with
+// it, unless it is before `begin`) or the room runs short.
 HWY_INLINE block_end copy_block(const block_view& view, position& at, std::span<char> room,
-                                copy_state& state) {
+                                copy_state& state, const unsigned char* begin) {
   for (;;) {
     // A branch on the region, not a select: predicted, it lets the next
     // stop be found before this one's mark is applied (with the two masks
@@ -217,7 +218,15 @@ HWY_INLINE block_end copy_block(const block_view& view, position& at, std::span<
     const step taken = take_character(at.block + stop, room.data() + at.written, state);
     at.written += taken.written;
     at.start = stop + taken.read;
-    if (taken.read == 0 || !taken.go_on) return block_end::handed_over;
+    if (taken.read == 0 || !taken.go_on) {
+      if (taken.read == 0) {
+        const size_t letter = letter_before_mark(at.block + stop, begin);
+        // Unsigned: a letter in the block before takes at.start below 0.
+        at.start -= letter;
+        at.written -= letter == 0 ? 0 : 1;
+      }
+      return block_end::handed_over;
+    }
     if (at.start >= block_bytes) return block_end::next_block;
     if (room.size() - at.written < slack) return block_end::room_short;
   }
@@ -244,7 +253,7 @@ copied copy_text(std::string_view ahead, std::span<char> room, copy_state& state
     for (;;) {
       const bool next_in_hand = in_hand_from(at.block + block_bytes);
       if (next_in_hand) view_block(at.block + block_bytes, end, *next);
-      const block_end how = copy_block(*view, at, room, state);
+      const block_end how = copy_block(*view, at, room, state, in);
       if (how == block_end::handed_over)
         return {static_cast<size_t>(at.block - in) + at.start, at.written};
       if (how == block_end::room_short || !next_in_hand || room.size() - at.written < slack) break;

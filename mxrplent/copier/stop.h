@@ -17,9 +17,13 @@ struct step {
   bool go_on = false;    // false: the copier stops after it
 };
 
+// The bytes in hand from a stop: the stop's and eight after it.
+inline constexpr size_t in_hand_after_stop = 9;
+
 // Takes the character at `at`, which has at least eight bytes in hand
 // after it: an escape, a delimiter, or a character whose macro
-// state.known holds. Writes into `out`, which has room for 64 bytes.
+// state.known holds (none before a combining mark). Writes into `out`,
+// which has room for 64 bytes.
 // Inlined: a call at every stop cost AVX2 a tenth of its speed.
 HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& state) {
   if (*at < 0x80) {
@@ -47,17 +51,31 @@ HWY_INLINE step take_character(const unsigned char* at, char* out, copy_state& s
   size_t length = 0;
   int code = decode_in_hand(at, length);
   if (length == 0) return {};
-  unsigned char next = at[length];
-  const written_macros::form* known = state.known.find(code, state.stack.top(), next, state.macros);
+  const unsigned char next = at[length];
+  // A region mark writes nothing: the byte after the marks decides the
+  // form, when it is in hand.
+  unsigned char written_next = next;
+  if (next == region_mark_lead) [[unlikely]] {
+    size_t after = length;
+    while (is_region_mark(at[after], at[after + 1])) {
+      after += 2;
+      if (after + 1 >= in_hand_after_stop) return {};
+    }
+    written_next = at[after];
+  }
+  const written_macros::form* known =
+      state.known.find(code, state.stack.top(), written_next, state.macros);
   if (known == nullptr) return {};
   const written_macros::form& form = *known;
   std::memcpy(out, form.text.data(), form.text.size());
   // A control word at its end takes a space before a letter: written
   // always and counted without a branch, for characters with and without
   // one come in no order. The byte after it is the next one written when
-  // it is ASCII, escaped or not, and no escape begins with a letter.
+  // it is ASCII, escaped or not, and no escape begins with a letter; not
+  // when a text region drops it. (A letter with combining marks is
+  // written after a space too.)
   out[form.size] = ' ';
-  if (form.ends_in_control_word && next >= 0x80) [[unlikely]] {
+  if (form.ends_in_control_word && !is_written_next[next]) [[unlikely]] {
     state.out.separate_next_letter();
     return {length, form.size, false};
   }

@@ -172,3 +172,14 @@ constexpr std::array<mark_action, 256> make_marks_by_second_byte() {
 }
 
 inline constexpr std::array<mark_action, 256> marks_by_second_byte = make_marks_by_second_byte();
+
+// The bytes that are the next byte written when they follow a macro:
+// ASCII, escaped or not, but for the controls that text regions drop.
+constexpr std::array<bool, 256> make_written_next() {
+  std::array<bool, 256> written{};
+  for (int byte = 0; byte < 0x80; ++byte) written[byte] = !is_dropped_control(static_cast<unsigned char>(byte));
+  return written;
+}
+
+inline constexpr std::array<bool, 256> is_written_next = make_written_next();
+

@@ -20,6 +20,7 @@
 // difference that is compared with a reference and no longer differs is
 // reported too, so the list stays true.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -143,19 +144,23 @@ bool same_glyph(const bitmap& a, const bitmap& b) {
 // heads; another character differs in its parts. So: the same number of
 // ink pieces and of holes, proportions and size within a factor of 1.6,
 // the middle's height within a third of the size, and, with both ink
-// boxes stretched to a 48 x 48 grid, at most
-// 5% of either's ink and no patch of more than 20 cells farther than four
-// cells (four pixels for a small glyph) from the other's ink: a missing
-// stem, a second feather, a bar that sticks out of a circle, a slant or a
-// loop of its own. Set on the characters that have both a reference from
-// LaTeX's tables and an OpenType one (93% of them pass; Greek text
-// letters, box drawing and fraktur fail on design) and on the wrong
-// shapes that proof_checks.sh sets, which all fail; five pixels would let
-// a one-feathered arrow-tail and a slanted kappa pass.
+// boxes stretched to a 48 x 48 grid, at most 5% of either's ink and no
+// patch of more than 20 cells farther than four cells (four pixels for a
+// small glyph) and two pixels from the other's ink: a missing stem, a
+// second feather, a bar that sticks out of a circle, a slant or a loop of
+// its own. Set on the characters that have both a reference from LaTeX's
+// tables and an OpenType one (83% of them pass; polytonic Greek, box
+// drawing and cm-super's Cyrillic fail on design) and on the wrong shapes
+// that proof_checks.sh sets, which all fail; five pixels would let a
+// one-feathered arrow-tail and a slanted kappa pass.
 constexpr int grid = 48;
 // In chamfer steps, 3 a cell: four cells, and for a small glyph at
 // least four pixels, which its stretching makes more cells.
 int near_distance(int size) { return 3 * std::max(4, 4 * grid / size); }
+// A glyph a few pixels wide or high is stretched most across that
+// side, where four cells are less than a pixel: ink within two of the
+// glyph's own pixels is near as well.
+constexpr float near_pixels = 2;
 constexpr int far_ink_per_mille = 50;
 constexpr int far_patch_cells = 20;
 constexpr int smallest_piece = 12;  // pixels: less is a rendering speck
@@ -165,6 +170,7 @@ struct shape {
   int pieces = 0, holes = 0;
   std::vector<bool> cells;               // grid x grid, row by row
   std::vector<unsigned short> distance;  // to the nearest ink cell, chamfer 3-4
+  std::vector<float> pixel_distance;     // the same in the glyph's pixels
   int cell_count = 0;
 };
 
@@ -211,7 +217,8 @@ void count_pieces(const bitmap& b, shape& s) {
 
 shape normalised(const bitmap& b) {
   const unsigned short far = 60000;
-  shape s{b.ink_box, 0, 0, std::vector<bool>(grid * grid), std::vector<unsigned short>(grid * grid, far), 0};
+  shape s{b.ink_box, 0, 0, std::vector<bool>(grid * grid), std::vector<unsigned short>(grid * grid, far),
+          std::vector<float>(grid * grid, far), 0};
   if (s.ink.empty()) return s;
   count_pieces(b, s);
   // Sums of ink over [0, x) x [0, y) of the box.
@@ -239,14 +246,20 @@ shape normalised(const bitmap& b) {
       bool on = inked * 4 >= (x1 - x0) * (y1 - y0);
       s.cells[gy * grid + gx] = on;
       s.cell_count += on;
-      if (on) s.distance[gy * grid + gx] = 0;
+      if (on) s.distance[gy * grid + gx] = 0, s.pixel_distance[gy * grid + gx] = 0;
     }
   }
+  // Chamfer distances in two passes: 3 a cell and 4 a diagonal one, and
+  // in pixels, a cell being w / grid pixels wide and h / grid high.
+  const float across = static_cast<float>(w) / grid, down = static_cast<float>(h) / grid,
+              diagonal = std::sqrt(across * across + down * down);
   auto relax = [&](int x, int y, int dx, int dy, int step) {
     int nx = x + dx, ny = y + dy;
     if (nx < 0 || ny < 0 || nx >= grid || ny >= grid) return;
     unsigned short& d = s.distance[y * grid + x];
     d = static_cast<unsigned short>(std::min<int>(d, s.distance[ny * grid + nx] + step));
+    float& p = s.pixel_distance[y * grid + x];
+    p = std::min(p, s.pixel_distance[ny * grid + nx] + (dx == 0 ? down : dy == 0 ? across : diagonal));
   };
   for (int y = 0; y < grid; ++y) {
     for (int x = 0; x < grid; ++x) {
@@ -266,7 +279,7 @@ bool near_ink(const shape& a, const shape& b, int limit) {
   std::vector<bool> far(grid * grid);
   int far_count = 0;
   for (int i = 0; i < grid * grid; ++i) {
-    far[i] = a.cells[i] && b.distance[i] > limit;
+    far[i] = a.cells[i] && b.distance[i] > limit && b.pixel_distance[i] > near_pixels;
     far_count += far[i];
   }
   if (far_count * 1000 > far_ink_per_mille * a.cell_count) return false;

@@ -31,8 +31,8 @@ resolution=400
 skip=77
 
 need="texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-fonts-recommended"
-need+=" texlive-science texlive-lang-greek texlive-lang-cyrillic lmodern poppler-utils"
-need+=" texlive-luatex fonts-stix fonts-freefont-otf"
+need+=" texlive-science texlive-lang-greek texlive-lang-cyrillic texlive-lang-other lmodern"
+need+=" cm-super poppler-utils texlive-luatex fonts-stix fonts-freefont-otf fonts-dejavu-core"
 if ! command -v pdflatex >/dev/null || ! command -v pdftoppm >/dev/null ||
    ! command -v kpsewhich >/dev/null || [ -z "$(kpsewhich lmodern.sty)" ] ||
    ! command -v lualatex >/dev/null || [ -z "$(kpsewhich luaotfload.sty)" ]; then
@@ -49,7 +49,7 @@ rm -rf "$work_dir"
 mkdir -p "$work_dir/pages"
 cd "$work_dir"
 "$proof_document" opentype < "$library_dir/mxents.txt" > reference-opentype.tex
-missing_fonts=$(sed -n 's/^\\referencefont{[^}]*}{\([^}]*\)}{\([^}]*\)}$/\1 \2/p' reference-opentype.tex |
+missing_fonts=$(sed -n 's/^\\referencefont\(\[[a-z]*\]\)\?{[^}]*}{\([^}]*\)}{\([^}]*\)}$/\2 \3/p' reference-opentype.tex |
   while read -r file package; do [ -n "$(kpsewhich "$file")" ] || echo "$file ($package)"; done)
 if [ "$opentype_references" = on ] && [ -n "$missing_fonts" ]; then
   echo "OpenType fonts missing:" $missing_fonts

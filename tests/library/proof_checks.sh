@@ -42,7 +42,7 @@ shapes=(
   '297e|$\mathrel{\curlyvee}${}|-|up fish tail without its stem'
   '291b|$\mathrel{\mxlefttail\mkern-9mu\prec}${}|$\mxleftdbltail${}|double arrow-tail with one feather'
   '291c|$\mathrel{\succ\mkern-9mu\mxrighttail}${}|$\mxrightdbltail${}|double arrow-tail with one feather'
-  '29dc|$\mathord{\ooalign{$\infty$\cr\hfil\textcolor{white}{\rule[-.1ex]{.16em}{.55ex}}\kern.08em\cr}}${}|$\mxiinfin${}|incomplete infinity like a proportional sign'
+  '29dc|$\mathord{\ooalign{$\infty$\cr\hfil\pdfliteral page{q 1 g}\rule[-.1ex]{.16em}{.55ex}\pdfliteral page{Q}\kern.08em\cr}}${}|$\mxiinfin${}|incomplete infinity like a proportional sign'
   '2316|$\mxoverlay{\bigcirc}{+}${}|$\mxtarget${}|position indicator as a circled plus'
   '29b5|$\mxoverlay{\bigcirc}{-}${}|$\mxohbar${}|circle with bar as a circled minus'
   '1d6c9|$\mxbfgreek{\texttheta}${}|$\mxbftxgreek{18}${}|bold theta as the bold theta symbol'
@@ -50,6 +50,9 @@ shapes=(
   '1d6de|$\pmb{\varkappa}${}|$\mxbfgreek{\textkappa}${}|bold kappa symbol slanted'
   '2145|$\mathrm{D}${}|$\mxitbb{D}${}|double-struck italic D as a roman D'
   '2146|$\mathrm{d}${}|-|double-struck italic d as a roman d'
+  '1d6f3|$\varTheta${}|$\mxitThetasym${}|italic capital theta symbol with the bar inside'
+  '1d6fb|$\nabla${}|$\mxslanted{\nabla}${}|italic nabla upright'
+  '23dd|$\mxrotate{90}{(}${}|$\mathrel{\raisebox{-1ex}{$\mxrotate{90}{(}$}}${}|bottom parenthesis on the axis'
 )
 
 failures=0

@@ -125,7 +125,8 @@ std::map<int, std::string> math_table_names(std::istream& in) {
 const char* const reference_preamble =
     "\\documentclass{article}\n"
     "\\usepackage[utf8]{inputenc}\n"
-    "\\usepackage[LGR,T2A,T1]{fontenc}\n"
+    // T2A last of the Cyrillic ones, whose utf8 table then wins
+    "\\usepackage[OT2,X2,T2C,T2B,LGR,T2A,T1]{fontenc}\n"
     "\\usepackage{lmodern}\n"
     "\\usepackage{textcomp}\n"
     "\\usepackage{textalpha}\n"
@@ -143,8 +144,8 @@ void write_reference(std::ostream& out, const code_point_map& table,
   for (const auto& [code_point, wanted] : proven_characters(table)) {
     const std::string c = utf8(code_point);
     bool cyrillic = code_point >= 0x400 && code_point <= 0x52F;
-    out << "\\referencetext" << (cyrillic ? "[T2A]" : "") << "{" << hex(code_point) << "}{" << c
-        << "}\n";
+    out << "\\referencetext" << (cyrillic ? "[T2A,T2B,T2C,X2,OT2]" : "") << "{" << hex(code_point)
+        << "}{" << c << "}\n";
     auto name = math_names.find(code_point);
     if (name != math_names.end()) {
       out << "\\referencemath{" << hex(code_point) << "}{" << name->second << "}\n";
@@ -154,24 +155,28 @@ void write_reference(std::ostream& out, const code_point_map& table,
 }
 
 // The reference fonts, each from a Debian package: Computer Modern's own
-// design first, then the two with the widest reach.
+// design first, then the two with the widest reach, and for what none of
+// them has, DejaVu Serif (its subscript letters).
 struct opentype_font {
   const char* tag;
   const char* file;
   const char* package;
+  bool fallback = false;
 };
 const opentype_font opentype_fonts[] = {
     {"lm-math", "latinmodern-math.otf", "fonts-lmodern"},
     {"lm-roman", "lmroman10-regular.otf", "fonts-lmodern"},
     {"stix-math", "STIXMath-Regular.otf", "fonts-stix"},
     {"freeserif", "FreeSerif.otf", "fonts-freefont-otf"},
+    {"dejavu-serif", "DejaVuSerif.ttf", "fonts-dejavu-core", true},
 };
 
 void write_opentype_reference(std::ostream& out, const code_point_map& table) {
   out << "\\documentclass{article}\n"
          "\\input{proof-pages}\n";
   for (const opentype_font& font : opentype_fonts) {
-    out << "\\referencefont{" << font.tag << "}{" << font.file << "}{" << font.package << "}\n";
+    out << "\\referencefont" << (font.fallback ? "[fallback]" : "") << "{" << font.tag << "}{"
+        << font.file << "}{" << font.package << "}\n";
   }
   out << "\\begin{document}\n";
   for (const auto& [code_point, wanted] : proven_characters(table)) {

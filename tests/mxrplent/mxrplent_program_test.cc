@@ -77,7 +77,7 @@ TEST(Mxrplent, EmptyInputWritesNothing) {
 TEST(Mxrplent, DingbatsReplaceTheTableButOnlyForTheirOwnCodePoints) {
   temp_dir lib;
   lib.write("mxents.txt", small_table);
-  run_result r = run_mxrplent(lib.path(), scissors + " \xe2\x91\xa0 \xe2\x99\xa0 \xe2\x9f\x9e " +
+  run_result r = run_mxrplent(lib.path(), scissors + " \xe2\x91\xa0 \xe2\x99\xa0 \xe2\x9e\xbe " +
                                               "\xe2\x9c\x85 " + start_text + scissors + end_text);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
