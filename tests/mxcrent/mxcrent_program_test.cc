@@ -172,14 +172,20 @@ TEST(Mxcrent, QuietKeepsErrorsAndDropsWarnings) {
   }
 }
 
-TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
-  temp_dir lib;
+// A library whose table comes to more than 4 KB, beside an old table.
+const std::string old_table = "0x41\tA                        \"A\"\n";
+
+void lay_out_library_over_4k(temp_dir& lib) {
   std::string big;
   for (int i = 0; i < 2000; ++i)
     big += "<!ENTITY uc--" + std::to_string(0x4e00 + i) + " \"\\cjk{" + std::to_string(i) +
            "}\">\n";
   lay_out_library(lib, {{"mxlatex.ent", big}});
-  const std::string old_table = "0x41\tA                        \"A\"\n";
+}
+
+TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
+  temp_dir lib;
+  lay_out_library_over_4k(lib);
   lib.write("mxents.txt", old_table);
   run_options options;
   options.env = {{"MXLIBDIR", lib.path()}};
@@ -197,12 +203,7 @@ TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
 // action, which would kill the run and leave the temporary file.
 TEST(Mxcrent, FileSizeLimitIsAWriteErrorAndLeavesNothing) {
   temp_dir lib, scripts;
-  std::string big;
-  for (int i = 0; i < 2000; ++i)
-    big += "<!ENTITY uc--" + std::to_string(0x4e00 + i) + " \"\\cjk{" + std::to_string(i) +
-           "}\">\n";
-  lay_out_library(lib, {{"mxlatex.ent", big}});
-  const std::string old_table = "0x41\tA                        \"A\"\n";
+  lay_out_library_over_4k(lib);
   lib.write("mxents.txt", old_table);
   run_options options;
   options.env = {{"MXLIBDIR", lib.path()}};
@@ -404,7 +405,6 @@ class MxcrentFailedInput : public testing::TestWithParam<failed_input> {};
 // directory without a table gets it.
 TEST_P(MxcrentFailedInput, KeepsAnExistingTableAndFails) {
   const failed_input& c = GetParam();
-  const std::string old_table = "0x41\tA                        \"A\"\n";
   for (bool table_exists : {true, false}) {
     SCOPED_TRACE(table_exists ? "with a table" : "without a table");
     temp_dir lib;
