@@ -183,6 +183,17 @@ void lay_out_library_over_4k(temp_dir& lib) {
   lay_out_library(lib, {{"mxlatex.ent", big}});
 }
 
+// The run fails with the write's message, the old table stays as it was,
+// and no temporary file is left.
+void expect_write_failed_and_old_table_kept(temp_dir& lib, const run_result& r) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be written\n");
+  EXPECT_EQ(lib.read("mxents.txt"), old_table);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lib.path()),
+                          std::filesystem::directory_iterator()),
+            6) << "no temporary file is left behind";
+}
+
 TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
   temp_dir lib;
   lay_out_library_over_4k(lib);
@@ -191,12 +202,7 @@ TEST(Mxcrent, TableThatCannotBeWrittenLeavesTheOldOneIntact) {
   options.env = {{"MXLIBDIR", lib.path()}};
   options.file_size_limit = 4096;
   run_result r = run_program(MXCRENT_PATH, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be written\n");
-  EXPECT_EQ(lib.read("mxents.txt"), old_table);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lib.path()),
-                          std::filesystem::directory_iterator()),
-            6) << "no temporary file is left behind";
+  expect_write_failed_and_old_table_kept(lib, r);
 }
 
 // The reproducer: a shell's `ulimit -f`, with SIGXFSZ at its default
@@ -210,12 +216,7 @@ TEST(Mxcrent, FileSizeLimitIsAWriteErrorAndLeavesNothing) {
   run_result r = run_program(
       scripts.write_script(std::string("trap - XFSZ; ulimit -f 4; exec ") + MXCRENT_PATH),
       options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mxcrent: File " + lib.path() + "/mxents.txt couldn't be written\n");
-  EXPECT_EQ(lib.read("mxents.txt"), old_table);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lib.path()),
-                          std::filesystem::directory_iterator()),
-            6) << "no temporary file is left behind";
+  expect_write_failed_and_old_table_kept(lib, r);
 }
 
 std::vector<std::string> temp_files_in(const std::string& dir) {
